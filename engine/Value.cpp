@@ -1,0 +1,111 @@
+#include "engine/Value.h"
+
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+const ValueVector kEmptyVector;
+const ValueMap kEmptyMap;
+const Value kNull;
+}  // namespace
+
+bool Value::asBool() const {
+    switch (getType()) {
+        case Type::Bool: return std::get<bool>(v_);
+        case Type::Int: return std::get<int64_t>(v_) != 0;
+        case Type::Double: return std::get<double>(v_) != 0;
+        case Type::String: {
+            const auto& s = std::get<std::string>(v_);
+            return !(s.empty() || s == "0" || s == "false");
+        }
+        default: return false;
+    }
+}
+
+int64_t Value::asInt64() const {
+    switch (getType()) {
+        case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
+        case Type::Int: return std::get<int64_t>(v_);
+        case Type::Double: return static_cast<int64_t>(std::get<double>(v_));
+        case Type::String: return std::strtoll(std::get<std::string>(v_).c_str(), nullptr, 10);
+        default: return 0;
+    }
+}
+
+int Value::asInt() const { return static_cast<int>(asInt64()); }
+
+double Value::asDouble() const {
+    switch (getType()) {
+        case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
+        case Type::Int: return static_cast<double>(std::get<int64_t>(v_));
+        case Type::Double: return std::get<double>(v_);
+        case Type::String: return std::strtod(std::get<std::string>(v_).c_str(), nullptr);
+        default: return 0;
+    }
+}
+
+std::string Value::asString() const {
+    switch (getType()) {
+        case Type::Bool: return std::get<bool>(v_) ? "true" : "false";
+        case Type::Int: return std::to_string(std::get<int64_t>(v_));
+        case Type::Double: {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%g", std::get<double>(v_));
+            return buf;
+        }
+        case Type::String: return std::get<std::string>(v_);
+        default: return "";
+    }
+}
+
+const ValueVector& Value::asValueVector() const {
+    return getType() == Type::Vector ? std::get<ValueVector>(v_) : kEmptyVector;
+}
+const ValueMap& Value::asValueMap() const { return getType() == Type::Map ? std::get<ValueMap>(v_) : kEmptyMap; }
+ValueVector& Value::asValueVector() {
+    if (getType() != Type::Vector) v_ = ValueVector{};
+    return std::get<ValueVector>(v_);
+}
+ValueMap& Value::asValueMap() {
+    if (getType() != Type::Map) v_ = ValueMap{};
+    return std::get<ValueMap>(v_);
+}
+
+Dictionary* Dictionary::create() {
+    auto* d = new Dictionary;
+    d->autorelease();
+    return d;
+}
+
+Dictionary* Dictionary::createWithMap(ValueMap m) {
+    auto* d = create();
+    d->map_ = std::move(m);
+    return d;
+}
+
+const Value& Dictionary::get(const std::string& key) const {
+    auto it = map_.find(key);
+    return it == map_.end() ? kNull : it->second;
+}
+
+RefArray* RefArray::create() {
+    auto* a = new RefArray;
+    a->autorelease();
+    return a;
+}
+
+RefArray::~RefArray() { clear(); }
+
+void RefArray::push_back(Ref* r) {
+    if (!r) return;
+    r->retain();
+    items_.push_back(r);
+}
+
+void RefArray::clear() {
+    for (Ref* r : items_) r->release();
+    items_.clear();
+}
+
+}  // namespace eng
