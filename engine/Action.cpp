@@ -66,8 +66,6 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
 }
 
 void CallFunc::update(float) {
-    // Keep ourselves alive: the callback may stop every action of the target.
-    RefPtr<CallFunc> keep(this);
     if (fn_) fn_();
 }
 
@@ -78,7 +76,6 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
 }
 
 void CallFuncN::update(float) {
-    RefPtr<CallFuncN> keep(this);
     if (fn_) fn_(target_);
 }
 
@@ -153,16 +150,20 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) {
-    RefPtr<Sequence> keep(this);  // a child's callback may stop this sequence
-    const double now = duration_ <= 0 ? 0 : double(t) * duration_;
-    const bool finishing = t >= 1.0f;
+void Sequence::step(float dt) {
+    elapsed_ += dt;
+    advanceTo(elapsed_, elapsed_ + kEpsilon >= duration_);
+}
+
+void Sequence::update(float t) { advanceTo(duration_ <= 0 ? 0 : double(t) * duration_, t >= 1.0f); }
+
+void Sequence::advanceTo(double now, bool finishing) {
     while (current_ < actions_.size() && target_) {
         FiniteTimeAction* a = actions_[current_];
         const double start = starts_[current_];
         const double dur = a->getDuration();
-        if (!finishing && now + kEpsilon < start) break;
         if (!currentStarted_) {
+            if (!finishing && now + kEpsilon < start) break;
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
@@ -174,7 +175,7 @@ void Sequence::update(float t) {
             currentStarted_ = false;
             continue;
         }
-        a->update(clamp01((now - start) / dur));
+        a->update(static_cast<float>((now - start) / dur));
         break;
     }
 }
@@ -215,7 +216,6 @@ void Spawn::stop() {
 }
 
 void Spawn::update(float t) {
-    RefPtr<Spawn> keep(this);
     const double now = double(t) * duration_;
     for (size_t i = 0; i < actions_.size() && target_; ++i) {
         if (finished_[i]) continue;
@@ -257,7 +257,6 @@ void Repeat::stop() {
 
 void Repeat::update(float t) {
     if (!inner_ || times_ == 0) return;
-    RefPtr<Repeat> keep(this);
     const double total = (t >= 1.0f || inner_->getDuration() <= 0) ? times_ : double(t) * times_;
     while (completed_ < times_ && target_ && total + kEpsilon >= completed_ + 1) {
         inner_->update(1);
@@ -293,7 +292,6 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     if (!inner_ || !target_) return;
-    RefPtr<RepeatForever> keep(this);
     inner_->step(dt);
     // Carry the overshoot into the next round; a zero-length inner action runs once a frame.
     int rounds = 0;

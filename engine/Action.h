@@ -1,6 +1,8 @@
 #pragma once
 // Actions: timed changes applied to a node by the action manager, one step per frame.
 // Interval actions map elapsed time to t in [0, 1]; instant actions run once.
+// The manager never releases an action while it is stepping actions, so a callback may
+// stop any action (its own included) without pulling the object from under the caller.
 
 #include <functional>
 #include <initializer_list>
@@ -130,9 +132,11 @@ public:
     ~Sequence() override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
 
 private:
+    void advanceTo(double now, bool finishing);
     std::vector<FiniteTimeAction*> actions_;
     std::vector<double> starts_;
     size_t current_ = 0;

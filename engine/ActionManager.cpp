@@ -32,13 +32,29 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     e->actions.push_back({action, updating_, false});
+    if (updating_) needsCompact_ = true;  // clears the fresh mark
     action->startWithTarget(target);
+}
+
+void ActionManager::dropIfEmpty(Element* e) {
+    // Outside an update an empty element goes at once (swap with the last: O(1)).
+    if (updating_ || !e->actions.empty()) return;
+    byTarget_.erase(e->target);
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (elements_[i] == e) {
+            elements_[i] = elements_.back();
+            elements_.pop_back();
+            break;
+        }
+    }
+    delete e;
 }
 
 void ActionManager::removeEntry(Element* e, size_t i) {
     Entry& en = e->actions[i];
     if (en.removed) return;
     en.removed = true;
+    needsCompact_ = true;
     Action* a = en.action;
     a->stop();
     if (!updating_) {
@@ -58,7 +74,7 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    if (!updating_) compact();
+    dropIfEmpty(e);
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
@@ -66,7 +82,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     if (!e) return;
     // Walk backwards so immediate erasure keeps the remaining indices valid.
     for (size_t i = e->actions.size(); i-- > 0;) removeEntry(e, i);
-    if (!updating_) compact();
+    dropIfEmpty(e);
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
@@ -78,7 +94,7 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
             break;
         }
     }
-    if (!updating_) compact();
+    dropIfEmpty(e);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
@@ -86,7 +102,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
     if (!e) return;
     for (size_t i = e->actions.size(); i-- > 0;)
         if (!e->actions[i].removed && e->actions[i].action->getTag() == tag) removeEntry(e, i);
-    if (!updating_) compact();
+    dropIfEmpty(e);
 }
 
 void ActionManager::removeAllActions() {
@@ -127,6 +143,8 @@ void ActionManager::resumeTarget(const Node* target) {
 }
 
 void ActionManager::compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
     for (Element* e : elements_) {
         auto& v = e->actions;
         size_t w = 0;

@@ -46,11 +46,13 @@ private:
 
     Element* find(const Node* target) const;
     void removeEntry(Element* e, size_t i);
+    void dropIfEmpty(Element* e);
     void compact();
 
     std::vector<Element*> elements_;
     std::unordered_map<const Node*, Element*> byTarget_;
     bool updating_ = false;
+    bool needsCompact_ = false;
 };
 
 }  // namespace eng
