@@ -151,7 +151,7 @@ inline constexpr uint16_t SMT_CLOSE_ROOM = 0x1000;
 inline constexpr uint8_t VOICE_DIALECT = 0;
 inline constexpr uint8_t VOICE_MANDARIN = 1;
 
-// Dissolve vote (DismissGameInfo.
+// Dissolve vote (DismissGameInfo).
 inline constexpr uint16_t VOTE_ASKED = 1;
 inline constexpr uint16_t VOTE_AGREED = 2;
 inline constexpr uint16_t VOTE_REFUSED = 3;

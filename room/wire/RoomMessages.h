@@ -25,7 +25,7 @@ inline constexpr size_t kSeats = 4;
 
 // ---- Shared sub-records ----------------------------------------------------------------------------
 
-// User-score record (44 bytes: eleven signed 32-bit words.
+// User-score record (44 bytes): eleven signed 32-bit words.
 struct UserScoreRecord {
     static constexpr size_t kSize = 44;
     int32_t score = 0;       // 0
@@ -87,7 +87,7 @@ struct RoomLogonSuccess {
 
 // ---- Main 2: users ---------------------------------------------------------------------------------
 
-// Standard user head (96 bytes.
+// Standard user head (96 bytes).
 struct StandardUserHead {
     static constexpr size_t kSize = 96;
     uint16_t faceId = 0;                // 0
@@ -378,7 +378,7 @@ struct GameEndInfo {
     bool operator==(const GameEndInfo&) const = default;
 };
 
-// Sub 115: dismiss game info, the vote status (16 bytes.
+// Sub 115: dismiss game info, the vote status (16 bytes).
 struct DismissGameInfo {
     static constexpr size_t kSize = 16;
     std::array<uint16_t, kSeats> voteState{};  // 0: VOTE_*
