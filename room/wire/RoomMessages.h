@@ -104,7 +104,7 @@ struct StandardUserHead {
     bool operator==(const StandardUserHead&) const = default;
 };
 
-// Private-room user head (104 bytes; main 2, sub 100 (>= 104).
+// Private-room user head (104 bytes); main 2, sub 100 (>= 104).
 struct PrivateUserHead {
     static constexpr size_t kSize = 104;
     uint16_t faceId = 0;                // 0
