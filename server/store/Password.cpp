@@ -1,0 +1,39 @@
+#include "server/store/Password.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace store {
+
+namespace {
+constexpr int kDefaultIterations = 2000;
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kHashBytes = 32;
+
+std::vector<uint8_t> derive(const std::string& secret, const std::vector<uint8_t>& salt, int iterations) {
+    std::vector<uint8_t> out(kHashBytes);
+    PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), salt.data(), static_cast<int>(salt.size()),
+                      iterations, EVP_sha256(), static_cast<int>(out.size()), out.data());
+    return out;
+}
+}  // namespace
+
+int defaultPasswordIterations() { return kDefaultIterations; }
+
+PasswordHash hashPassword(const std::string& secret, int iterations) {
+    PasswordHash h;
+    h.iterations = iterations > 0 ? iterations : kDefaultIterations;
+    h.salt.resize(kSaltBytes);
+    RAND_bytes(h.salt.data(), static_cast<int>(h.salt.size()));
+    h.hash = derive(secret, h.salt, h.iterations);
+    return h;
+}
+
+bool verifyPassword(const std::string& secret, const PasswordHash& stored) {
+    if (stored.iterations <= 0 || stored.hash.size() != kHashBytes) return false;
+    auto d = derive(secret, stored.salt, stored.iterations);
+    return CRYPTO_memcmp(d.data(), stored.hash.data(), d.size()) == 0;
+}
+
+}  // namespace store

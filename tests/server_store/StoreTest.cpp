@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "server/store/Store.h"
+#include "server/store/StoreWorker.h"
+
+using namespace store;
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/mj-store-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        path_ = dir_ + "/store.db";
+        std::string err;
+        db_ = Store::open(path_, &err);
+        ASSERT_TRUE(db_) << err;
+        for (uint32_t id = 1; id <= 4; ++id) {
+            UserRecord u;
+            u.userId = id;
+            u.gameId = 100000 + id;
+            u.nickname = "玩家" + std::to_string(id);
+            u.roomCards = id == 1 ? 3 : 0;
+            ASSERT_EQ(db_->createUser(u, "pw" + std::to_string(id), 10), StoreResult::Ok);
+        }
+    }
+    void TearDown() override {
+        db_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    RoomRule rule() const { return RoomRule{4, 0, 1, 1, 2, 2}; }
+    int cards(uint32_t user) { return db_->findUser(user)->roomCards; }
+
+    std::string dir_, path_;
+    std::unique_ptr<Store> db_;
+};
+
+TEST_F(StoreTest, ReopenKeepsDataAndSchemaVersion) {
+    const int v = db_->schemaVersion();
+    EXPECT_GE(v, 1);
+    db_.reset();
+    std::string err;
+    db_ = Store::open(path_, &err);
+    ASSERT_TRUE(db_);
+    EXPECT_EQ(db_->schemaVersion(), v);
+    EXPECT_EQ(db_->findUser(2)->nickname, "玩家2");
+}
+
+TEST_F(StoreTest, PasswordsAreHashedAndChecked) {
+    UserRecord u;
+    EXPECT_EQ(db_->authenticate(1, "pw1", &u), StoreResult::Ok);
+    EXPECT_EQ(u.gameId, 100001u);
+    EXPECT_EQ(db_->authenticate(1, "pw2", nullptr), StoreResult::BadPassword);
+    EXPECT_EQ(db_->authenticate(1, "", nullptr), StoreResult::BadPassword);
+    EXPECT_EQ(db_->authenticate(99, "pw1", nullptr), StoreResult::NotFound);
+    // Nothing in the file spells the password.
+    db_.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM users WHERE CAST(pw_hash AS TEXT) LIKE '%pw1%'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+TEST_F(StoreTest, DuplicateUserIsAConflict) {
+    UserRecord u;
+    u.userId = 1;
+    u.gameId = 5;
+    u.nickname = "x";
+    EXPECT_EQ(db_->createUser(u, "p", 10), StoreResult::Conflict);
+}
+
+TEST_F(StoreTest, CreatingARoomTakesCardsAtomically) {
+    RoomRecord r;
+    EXPECT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 123456u; }, &r), StoreResult::Ok);
+    EXPECT_EQ(cards(1), 1);
+    EXPECT_EQ(r.number, 123456u);
+    EXPECT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 222222u; }, &r), StoreResult::NotEnoughCards);
+    EXPECT_EQ(cards(1), 1);
+    EXPECT_FALSE(db_->findOpenRoom(222222));
+    EXPECT_EQ(db_->createRoom(77, 1, rule(), 1, [] { return 333333u; }, &r), StoreResult::NotFound);
+}
+
+TEST_F(StoreTest, RoomNumbersAreUniqueAmongOpenRooms) {
+    db_->addRoomCards(1, 10);
+    std::vector<uint32_t> picks = {111111, 111111, 111111, 222222};
+    size_t i = 0;
+    auto pick = [&] { return picks[std::min(i++, picks.size() - 1)]; };
+    RoomRecord a, b;
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, pick, &a), StoreResult::Ok);
+    ASSERT_EQ(db_->createRoom(1, 2, rule(), 1, pick, &b), StoreResult::Ok);
+    EXPECT_EQ(a.number, 111111u);
+    EXPECT_EQ(b.number, 222222u);
+    EXPECT_EQ(db_->findOpenRoom(222222)->serverId, 2);
+    // A closed room's number may be used again.
+    ASSERT_EQ(db_->closeRoom(a.roomId, "test", false), StoreResult::Ok);
+    RoomRecord c;
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 111111u; }, &c), StoreResult::Ok);
+    EXPECT_NE(c.roomId, a.roomId);
+}
+
+TEST_F(StoreTest, DissolveBeforeFirstHandRefundsOnce) {
+    RoomRecord r;
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 654321u; }, &r), StoreResult::Ok);
+    ASSERT_EQ(db_->addMember(r.roomId, 1, 0), StoreResult::Ok);
+    ASSERT_EQ(db_->addMember(r.roomId, 2, 1), StoreResult::Ok);
+    EXPECT_EQ(db_->openRoomOfUser(2)->number, 654321u);
+    EXPECT_EQ(db_->members(r.roomId).size(), 2u);
+    EXPECT_EQ(db_->closeRoom(r.roomId, "dissolved", true), StoreResult::Ok);
+    EXPECT_EQ(cards(1), 3);
+    EXPECT_EQ(db_->closeRoom(r.roomId, "dissolved", true), StoreResult::Ok);
+    EXPECT_EQ(cards(1), 3);
+    EXPECT_FALSE(db_->openRoomOfUser(2));
+    EXPECT_FALSE(db_->findOpenRoom(654321));
+}
+
+TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
+    RoomRecord room;
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 100200u; }, &room), StoreResult::Ok);
+    MatchRecord m;
+    m.roomId = room.roomId;
+    m.roomNumber = room.number;
+    m.gameNumber = "G-1";
+    m.ownerId = 1;
+    m.rule = rule();
+    for (int c = 0; c < 4; ++c) m.players[c] = {uint32_t(c + 1), "p" + std::to_string(c), {}};
+    ASSERT_EQ(db_->beginMatch(&m), StoreResult::Ok);
+    RoundRecord r;
+    r.matchId = m.matchId;
+    r.roundNo = 1;
+    r.winner = 2;
+    r.winKind = 0x1000;
+    r.winTile = 0x15;
+    r.ciTile = 0x15;
+    r.handText = "0,01,02,";
+    r.playRecord = "0,S11,";
+    r.players[2] = {3, 6, 0, 0, 6};
+    r.players[0] = {1, -2, 0, 0, -2};
+    int64_t rid = 0;
+    ASSERT_EQ(db_->saveRound(r, &rid), StoreResult::Ok);
+    EXPECT_EQ(db_->saveRound(r), StoreResult::Error);  // the same round twice is refused
+    m.handsPlayed = 1;
+    m.endReason = "finished";
+    m.players[2].counters = {0, 6, 0, 0, 1, 0, 0};
+    m.players[0].counters = {0, -2, 0, 0, 0, 0, 1};
+    ASSERT_EQ(db_->finishMatch(m), StoreResult::Ok);
+
+    auto got = db_->findMatch(m.matchId);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->handsPlayed, 1);
+    EXPECT_EQ(got->players[2].counters[1], 6);
+    EXPECT_EQ(got->players[0].counters[6], 1);
+    auto rounds = db_->roundsOfMatch(m.matchId);
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].playRecord, "0,S11,");
+    EXPECT_EQ(rounds[0].players[0].score, -2);
+    EXPECT_EQ(db_->matchesOfUser(3, 10), std::vector<int64_t>{m.matchId});
+
+    std::string code, again;
+    ASSERT_EQ(db_->shareCodeForRound(rid, &code), StoreResult::Ok);
+    EXPECT_LE(code.size(), 12u);
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos);
+    ASSERT_EQ(db_->shareCodeForRound(rid, &again), StoreResult::Ok);
+    EXPECT_EQ(code, again);
+    EXPECT_EQ(db_->roundOfShareCode(code), rid);
+    EXPECT_FALSE(db_->roundOfShareCode("000"));
+}
+
+TEST_F(StoreTest, TwoConnectionsShareOneFile) {
+    std::string err;
+    auto other = Store::open(path_, &err);
+    ASSERT_TRUE(other) << err;
+    RoomRecord r;
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 424242u; }, &r), StoreResult::Ok);
+    auto seen = other->findOpenRoom(424242);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->serverId, 1);
+    EXPECT_EQ(other->createRoom(1, 2, rule(), 1, [] { return 424242u; }, &r), StoreResult::Error);
+    EXPECT_EQ(cards(1), 2);  // the failed attempt gave its card back
+}
+
+TEST_F(StoreTest, WorkerRunsEveryPostedJobBeforeStopping) {
+    db_.reset();
+    std::string err;
+    auto worker = std::make_unique<StoreWorker>(Store::open(path_, &err));
+    std::atomic<int> done{0};
+    for (int i = 0; i < 50; ++i)
+        worker->post([&done](Store& s) {
+            s.addRoomCards(2, 1);
+            ++done;
+        });
+    worker->stop();
+    EXPECT_EQ(done.load(), 50);
+    EXPECT_FALSE(worker->post([](Store&) {}));
+    worker.reset();
+    db_ = Store::open(path_, &err);
+    EXPECT_EQ(cards(2), 50);
+}
