@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "server/game/MatchEngine.h"
+#include "tests/server_game/Scenarios.h"
+
+namespace server::game {
+namespace {
+
+using namespace test;
+
+MatchRule matchRule(int hands) {
+    MatchRule r;
+    r.hands = hands;
+    r.gangBase = kRule.gangBase;
+    r.ciBase = kRule.ciBase;
+    r.selfDrawMul = kRule.selfDrawMul;
+    return r;
+}
+
+std::vector<Event> readyAll(MatchEngine& match) {
+    for (Chair c = 0; c < kChairs; ++c) EXPECT_EQ(match.setReady(c, true), Refusal::None);
+    return match.takeEvents();
+}
+
+bool isBaoCi(const Event& e) {
+    return std::holds_alternative<BaoCiStarted>(e);
+}
+
+// One scripted hand of a match: its deal, how it is played, the banker it was dealt to and the
+// hand score it must give.
+struct MatchHand {
+    const char* name;
+    Script script;
+    std::function<std::vector<Event>(MatchEngine&)> play;
+    SeatScores score;
+};
+
+TEST(ServerGameMatch, EightHandsCountersBankerAndRecords) {
+    const std::vector<MatchHand> hands = {
+        {"pi ci by 1",
+         piCiScript(0, 1),
+         [](MatchEngine& m) {
+             return run(m, {play(0, "6z"), act(1, op::kWin, "6z", true)});
+         },
+         {-3, 9, -3, -3}},
+        {"drawn",
+         drawnScript(1),
+         [](MatchEngine& m) { return playOn(m, 1000, [](const Event&) { return false; }); },
+         {0, 0, 0, 0}},
+        {"self-draw by the banker",
+         selfDrawAtStartScript(1),
+         [](MatchEngine& m) { return run(m, {act(1, op::kWin, "5z", true)}); },
+         {-5, 15, -5, -5}},
+        {"pi ci by 3",
+         piCiScript(1, 3),
+         [](MatchEngine& m) {
+             return run(m, {play(1, "6z"), act(3, op::kWin, "6z", true)});
+         },
+         {-3, -3, -3, 9}},
+        {"an ci by 3",
+         anCiScript(3),
+         [](MatchEngine& m) { return run(m, {act(3, op::kGang, "5z", true)}); },
+         {-10, -10, -10, 30}},
+        {"ming ci by 1",
+         exposedMingCiScript(3, 1),
+         [](MatchEngine& m) {
+             return run(m, {play(3, "7z"), act(1, op::kGang, "7z", true)});
+         },
+         {-5, 15, -5, -5}},
+        {"bao ci paid by 2",
+         baoPiCiScript(1),
+         [](MatchEngine& m) {
+             playOn(m, 1000, isBaoCi);
+             return run(m, {play(2, "5p"), act(3, op::kWin, "5p", true)});
+         },
+         {0, 0, -9, 9}},
+        {"self-draw by 3",
+         selfDrawAtStartScript(3),
+         [](MatchEngine& m) { return run(m, {act(3, op::kWin, "5z", true)}); },
+         {-5, -5, -5, 15}},
+    };
+    std::vector<Deal> deals;
+    for (const MatchHand& h : hands) deals.push_back(buildDeal(h.script));
+    ScriptedDeals source(deals);
+    ManualClock clock;
+    auto match = MatchEngine::create(matchRule(8), source, clock);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->banker(), 0);
+    EXPECT_EQ(match->sceneStatus(), 0);
+
+    std::array<std::int32_t, kChairs> totals{};
+    for (std::size_t i = 0; i < hands.size(); ++i) {
+        const MatchHand& h = hands[i];
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(match->banker(), h.script.banker);
+        auto ev = readyAll(*match);
+        // The room record counting this hand and "game begun" come before the game start.
+        const std::vector<std::string> all = names(ev);
+        ASSERT_GE(all.size(), 7u);
+        const std::vector<std::string> lead(all.begin() + 4, all.begin() + 7);
+        EXPECT_EQ(lead, (std::vector<std::string>{"RoomRecordChanged", "GameBegun", "GameStarted"}));
+        EXPECT_EQ(std::get<RoomRecordChanged>(ev[4]).record.handsPlayed, static_cast<int>(i + 1));
+        EXPECT_EQ(std::get<GameStarted>(ev[6]).banker, h.script.banker);
+        EXPECT_EQ(match->sceneStatus(), 102);
+
+        ev = h.play(*match);
+        const auto archived = only<HandArchived>(ev);
+        ASSERT_EQ(archived.size(), 1u);
+        EXPECT_EQ(archived[0].handNumber, static_cast<int>(i + 1));
+        EXPECT_EQ(archived[0].banker, h.script.banker);
+        EXPECT_EQ(archived[0].result.handScore, h.score);
+        EXPECT_FALSE(archived[0].replay.playRecord.empty());
+        for (Chair c = 0; c < kChairs; ++c) totals[c] += h.score[c];
+        EXPECT_EQ(archived[0].totalsAfter, totals);
+
+        const auto records = only<RoomRecordChanged>(ev);
+        ASSERT_EQ(records.size(), 1u);
+        const bool last = i + 1 == hands.size();
+        EXPECT_EQ(records[0].record.roomEnded, last);
+        EXPECT_EQ(only<CountersChanged>(ev).size(), 1u);
+        EXPECT_EQ(only<MatchEnded>(ev).size(), last ? 1u : 0u);
+        EXPECT_EQ(match->sceneStatus(), 103);
+    }
+    EXPECT_EQ(match->phase(), MatchPhase::Ended);
+    EXPECT_EQ(match->endReason(), MatchEnd::AllHandsPlayed);
+    EXPECT_EQ(match->banker(), 3);
+
+    //                    unused total ming an  pi  self bao
+    const SeatCounters c0{0, -31, 0, 0, 0, 0, 0};
+    const SeatCounters c1{0, 21, 1, 0, 1, 1, 0};
+    const SeatCounters c2{0, -40, 0, 0, 0, 0, 1};
+    const SeatCounters c3{0, 50, 0, 1, 2, 1, 0};
+    EXPECT_EQ(match->counters(), (std::array<SeatCounters, kChairs>{c0, c1, c2, c3}));
+    EXPECT_TRUE(match->roomRecord().roomEnded);
+    EXPECT_EQ(match->setReady(0, true), Refusal::MatchEnded);
+}
+
+TEST(ServerGameMatch, BankerStaysAfterADrawnHandAndFollowsTheWinner) {
+    ScriptedDeals source({buildDeal(drawnScript(0)), buildDeal(piCiScript(0, 2)), buildDeal(drawnScript(2))});
+    ManualClock clock;
+    auto match = MatchEngine::create(matchRule(4), source, clock);
+    readyAll(*match);
+    playOn(*match, 1000, [](const Event&) { return false; });
+    EXPECT_EQ(match->banker(), 0);
+    readyAll(*match);
+    run(*match, {play(0, "6z"), act(2, op::kWin, "6z", true)});
+    EXPECT_EQ(match->banker(), 2);
+    readyAll(*match);
+    EXPECT_EQ(match->hand()->banker(), 2);
+}
+
+TEST(ServerGameMatch, ReadinessAndTurnsAreChecked) {
+    ScriptedDeals source({buildDeal(piCiScript(0, 1))});
+    ManualClock clock;
+    auto match = MatchEngine::create(matchRule(4), source, clock);
+    EXPECT_EQ(match->playTile(0, tile("6z")), Refusal::HandNotRunning);
+    for (Chair c = 0; c < 3; ++c) EXPECT_EQ(match->setReady(c, true), Refusal::None);
+    EXPECT_EQ(match->phase(), MatchPhase::Waiting);
+    EXPECT_EQ(match->setReady(1, false), Refusal::None);
+    EXPECT_EQ(match->setReady(3, true), Refusal::None);
+    EXPECT_EQ(match->phase(), MatchPhase::Waiting);  // chair 1 took his ready back
+    const auto ev = match->takeEvents();
+    EXPECT_EQ(only<ReadyChanged>(ev).back().ready, (std::array<bool, kChairs>{true, false, true, true}));
+    EXPECT_EQ(match->setReady(1, true), Refusal::None);
+    EXPECT_EQ(match->phase(), MatchPhase::Playing);
+    EXPECT_EQ(match->setReady(1, true), Refusal::HandInProgress);
+    EXPECT_EQ(match->setReady(7, true), Refusal::BadChair);
+    EXPECT_EQ(match->playTile(1, tile("6z")), Refusal::NotYourTurn);
+}
+
+TEST(ServerGameMatch, NoDealMeansNoHand) {
+    ScriptedDeals source({});
+    ManualClock clock;
+    auto match = MatchEngine::create(matchRule(4), source, clock);
+    for (Chair c = 0; c < 3; ++c) match->setReady(c, true);
+    EXPECT_EQ(match->setReady(3, true), Refusal::NoDeal);
+    EXPECT_EQ(match->phase(), MatchPhase::Waiting);
+    EXPECT_EQ(match->handsPlayed(), 0);
+}
+
+TEST(ServerGameMatch, RulesOutsideTheRoomOptionsAreRefused) {
+    struct Case {
+        MatchRule rule;
+        bool ok;
+    };
+    auto with = [](auto change) {
+        MatchRule r = matchRule(4);
+        change(r);
+        return r;
+    };
+    const Case cases[] = {
+        {matchRule(4), true},
+        {matchRule(8), true},
+        {matchRule(5), false},
+        {matchRule(0), false},
+        {with([](MatchRule& r) { r.gangBase = -1; }), false},
+        {with([](MatchRule& r) { r.ciBase = 1000000; }), false},
+        {with([](MatchRule& r) { r.selfDrawMul = 0; }), true},
+    };
+    ScriptedDeals source({});
+    ManualClock clock;
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchEngine::ruleProblem(c.rule) == std::nullopt, c.ok);
+        EXPECT_EQ(MatchEngine::create(c.rule, source, clock) != nullptr, c.ok);
+    }
+}
+
+TEST(ServerGameMatch, WithoutHonoursTheWallHas108Tiles) {
+    Script s = drawnScript(0);
+    s.honours = false;
+    s.hands = {"147m258p369s1m2m3m4m", "258m369p147s5m6m7m8m", "369m147p258s9m1p2p3p",
+               "147m369p258s4p5p6p7p"};
+    s.fourteenth = "9s";
+    s.ci = "8s";
+    ScriptedDeals source({buildDeal(s)});
+    ManualClock clock;
+    MatchRule rule = matchRule(4);
+    rule.honours = false;
+    auto match = MatchEngine::create(rule, source, clock);
+    const auto ev = readyAll(*match);
+    EXPECT_EQ(only<GameStarted>(ev).at(0).wallLeft, 108 - 54);
+}
+
+}  // namespace
+}  // namespace server::game
