@@ -151,6 +151,22 @@ TEST(ServerGameMatch, BankerStaysAfterADrawnHandAndFollowsTheWinner) {
     EXPECT_EQ(match->hand()->banker(), 2);
 }
 
+TEST(ServerGameMatch, BetweenHandsTheLastTableStays) {
+    ScriptedDeals source({buildDeal(exposedGangScript())});
+    ManualClock clock;
+    auto match = MatchEngine::create(matchRule(4), source, clock);
+    readyAll(*match);
+    run(*match, {play(0, "7z"), act(2, op::kGang, "7z"), act(2, op::kWin, "1p", true)});
+    ASSERT_EQ(match->phase(), MatchPhase::BetweenHands);
+    EXPECT_EQ(match->sceneStatus(), 103);
+    const EndScene scene = match->endScene();
+    EXPECT_EQ(scene.ciTile, tile("9s"));
+    EXPECT_EQ(scene.wallLeft, 81);
+    EXPECT_EQ(scene.discards, (std::array<std::vector<Tile>, kChairs>{}));
+    EXPECT_EQ(scene.weaves[2], (std::vector<Weave>{{op::kGang, tile("7z"), true, 0}}));
+    EXPECT_EQ(match->playTile(2, tile("1p")), Refusal::HandNotRunning);
+}
+
 TEST(ServerGameMatch, ReadinessAndTurnsAreChecked) {
     ScriptedDeals source({buildDeal(piCiScript(0, 1))});
     ManualClock clock;
