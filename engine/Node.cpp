@@ -389,12 +389,14 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, bool pa
     const uint8_t shown =
         cascadeOpacity_ ? static_cast<uint8_t>(unsigned(opacity_) * parentOpacity / 255) : opacity_;
     sortChildrenIfNeeded();
+    if (renderer) onBeforeVisitContent(renderer);
     // Children below zero draw under this node's own content.
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
         children_[i]->visit(renderer, world_, dirty, shown);
     if (renderer) draw(renderer, world_, shown);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world_, dirty, shown);
+    if (renderer) onAfterVisitContent(renderer);
 }
 
 }  // namespace eng

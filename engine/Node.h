@@ -36,8 +36,9 @@ public:
     void removeChildByName(const std::string& name, bool cleanup = true);
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // Virtual so that containers with an inner node (scroll views) can look there.
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     // Depth-first, pre-order search of the whole subtree (this node excluded).
     Node* seekByName(const std::string& name) const;
     template <class T>
@@ -161,6 +162,11 @@ public:
     virtual void displayAnimationFrame(Ref* /*frame*/) {}
 
 protected:
+    // Called by visit when drawing, once this node's world transform is current and before
+    // anything of it is drawn / after all of it (clipping nodes set up their stencil here).
+    virtual void onBeforeVisitContent(Renderer* /*renderer*/) {}
+    virtual void onAfterVisitContent(Renderer* /*renderer*/) {}
+
     Node();
     void sortChildrenIfNeeded() const;
     void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
