@@ -1,0 +1,117 @@
+#include "platform/DesktopHost.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "platform/NativeEntries.h"
+#include "platform/RecordFile.h"
+#include "platform/SettingsFile.h"
+
+namespace platform {
+
+namespace {
+
+bool flag(const SettingsFile& f, const char* name, bool def) {
+    if (!f.has(name)) return def;
+    return f.get(name) == "1" || f.get(name) == "true";
+}
+
+eng::Value list(const std::vector<std::string>& args) {
+    eng::ValueVector v;
+    for (const auto& a : args) v.emplace_back(a);
+    return eng::Value(std::move(v));
+}
+
+const char* oneZero(bool on) { return on ? "1" : "0"; }
+
+}  // namespace
+
+DesktopHostConfig DesktopHostConfig::load() {
+    DesktopHostConfig c;
+    SettingsFile f;
+    const std::string writable = eng::FileUtils::getInstance()->getWritablePath() + "DesktopHost.xml";
+    f.loadFirst({writable, "res/GameCfg/DesktopHost.xml"});
+    c.appVersion = f.get("AppVersion");
+    c.weChatCode = f.get("WeChatCode");
+    c.updateResult = std::atoi(f.get("UpdateResult", "200").c_str());
+    c.sdcardPath = f.get("SDCardPath");
+    for (size_t i = 0; i < c.phoneInfo.size(); ++i) c.phoneInfo[i] = f.get("PhoneInfo" + std::to_string(i + 1));
+    c.weChatInstalled = flag(f, "WeChatInstalled", true);
+    c.dingTalkInstalled = flag(f, "DingTalkInstalled", true);
+    c.dingTalkSupported = flag(f, "DingTalkSupported", true);
+    c.alipayInstalled = flag(f, "AlipayInstalled", true);
+    c.alipaySupported = flag(f, "AlipaySupported", true);
+    c.completePayments = flag(f, "CompletePayments", false);
+    return c;
+}
+
+bool DesktopHostConfig::applyCommandLine(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const bool room = std::strcmp(argv[i], "--room") == 0;
+        const bool code = std::strcmp(argv[i], "--wechat-code") == 0;
+        if (!room && !code) continue;
+        if (i + 1 >= argc) return false;
+        (room ? deepLinkRoom : weChatCode) = argv[++i];
+    }
+    return true;
+}
+
+DesktopHost::DesktopHost() : DesktopHost(DesktopHostConfig::load()) {}
+
+DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) {
+    for (const auto& m : javamethods::all()) methods_.insert(m);
+}
+
+bool DesktopHost::hasStaticMethod(const JavaMethod& m) const { return methods_.count(m) != 0; }
+
+std::string DesktopHost::callStaticStringMethod(const JavaMethod& m) {
+    if (m == javamethods::kGetAppVersion) return config_.appVersion;
+    if (m == javamethods::kGetCode) return config_.weChatCode;
+    if (m == javamethods::kGetSDCardPath) {
+        std::string path = config_.sdcardPath;
+        if (path.empty()) path = eng::FileUtils::getInstance()->getWritablePath() + "sdcard";
+        eng::FileUtils::getInstance()->createDirectory(path);
+        return path;
+    }
+    return {};
+}
+
+void DesktopHost::callStaticVoidMethod(const JavaMethod& m) {
+    appendRecord(kCallsFile, {{"class", m.cls}, {"method", m.name}});
+    if (m == javamethods::kLoginWX) {
+        // The player approves at once.
+        native::WXEntryActivity_WXLoginSuc();
+    } else if (m == javamethods::kCheckAppUpdate) {
+        native::UpdateManager_checkupdateAndroidResult(config_.updateResult);
+    }
+}
+
+void DesktopHost::callStaticVoidMethod(const JavaMethod& m, const std::vector<std::string>& args) {
+    if (m == javamethods::kShareToDingTalk || m == javamethods::kShareLinkToDingTalk) {
+        appendRecord(kSharesFile, {{"method", m.name}, {"args", list(args)}});
+        return;
+    }
+    if (m != javamethods::kPay) return;
+    appendRecord(kPaymentsFile, {{"args", list(args)}});
+    if (args == std::vector<std::string>{"30", "0.01", "1"}) {
+        const auto& p = config_.phoneInfo;
+        native::AppActivity_GetPhoneInfo(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str());
+        return;
+    }
+    if (!config_.completePayments || args.empty()) return;
+    if (args[0] == "1") native::AppActivity_AddGold(0, 0);
+    else if (args[0] == "2") native::WXPayEntryActivity_AddWechatGold(0, 0, 0);
+}
+
+void DesktopHost::deliverStartupInfo() {
+    native::AppActivity_SetConfigInfo(oneZero(config_.weChatInstalled));
+    native::AppActivity_SetDingTalkInstall(oneZero(config_.dingTalkInstalled));
+    native::AppActivity_SetDingTalkSupport(oneZero(config_.dingTalkSupported));
+    native::AppActivity_SetZFBaoInstall(oneZero(config_.alipayInstalled));
+    native::AppActivity_SetZFBaoSupport(oneZero(config_.alipaySupported));
+    if (!config_.deepLinkRoom.empty()) native::AppActivity_SetMwSDKParame(config_.deepLinkRoom.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Where the core finds the host activity and the outside kits. Each is created on first use as
+// its desktop stand-in unless something else was installed (an Android build, a test). Main
+// thread only.
+
+#include <memory>
+
+#include "platform/Analytics.h"
+#include "platform/CrashReport.h"
+#include "platform/HostActivity.h"
+#include "platform/ShareKit.h"
+
+namespace platform {
+
+class Kits {
+public:
+    static HostActivity* host();
+    static ShareKit* shareKit();
+    static Analytics* analytics();
+    static CrashReport* crashReport();
+
+    // Installs a replacement and takes ownership; null goes back to the stand-in on next use.
+    static void setHost(std::unique_ptr<HostActivity> host);
+    static void setShareKit(std::unique_ptr<ShareKit> kit);
+    static void setAnalytics(std::unique_ptr<Analytics> kit);
+    static void setCrashReport(std::unique_ptr<CrashReport> kit);
+    // Drops everything (tests; the end of the process).
+    static void reset();
+};
+
+}  // namespace platform
