@@ -1,0 +1,307 @@
+#include "net/BQT_BSDSocket.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/Log.h"
+#include "net/BQT_SocketData.h"
+#include "net/Nat64.h"
+#include "net/codec/PacketFormat.h"
+
+namespace {
+std::atomic<int> g_liveThreads{0};
+constexpr int kLoopWaitMs = 50;
+}  // namespace
+
+struct BQT_BSDSocket::Core {
+    std::mutex delegateMutex;
+    BQT_BSDSocketDelegate* delegate = nullptr;
+
+    std::mutex fdMutex;
+    int fd = -1;
+    bool closed = false;  // Close() ran: the connection is over
+
+    std::atomic<bool> manualClose{false};
+    std::atomic<bool> stop{false};
+    ReadyWait readyWait = waitForSocketReady;
+
+    // Delegate calls hold the mutex, so clearing the delegate waits for a call in progress.
+    template <class F>
+    void withDelegate(F&& f) {
+        std::lock_guard<std::mutex> lock(delegateMutex);
+        if (delegate) f(*delegate);
+    }
+    void reportDrop() {
+        withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDisconnectWithError(); });
+    }
+
+    bool interrupted() {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        return closed || stop.load();
+    }
+    // Makes a new descriptor visible to Close(); false (and nothing kept) if already closed.
+    bool publish(int s) {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (closed || stop.load()) return false;
+        fd = s;
+        return true;
+    }
+    void closeFd() {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        closed = true;
+    }
+    void requestClose() {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (closed) return;
+        closed = true;
+        // Wakes the loop (and aborts a connect in progress); the thread closes the descriptor.
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+    void requestStop() {
+        stop = true;
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+
+    // The connection ended because Close() or the stop flag asked for it.
+    void leaveOnRequest() {
+        closeFd();
+        if (stop.load()) return;
+        if (manualClose.load()) {
+            ENG_LOG("socket manual close");
+            return;
+        }
+        reportDrop();
+    }
+
+    void doconnect(const std::string& host, int port);
+    void clientSendAndRecv(int s);
+};
+
+void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    const std::string service = std::to_string(port);
+    addrinfo* res = nullptr;
+    // A port outside 0-65535 would silently wrap to another port.
+    int rc =
+        (port < 0 || port > 65535) ? EAI_SERVICE : getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
+    if (rc != 0) {
+        ENG_LOG("getaddrinfo() failed! error:%d", rc);
+        reportDrop();
+        return;
+    }
+    if (res && res->ai_family == AF_INET6) {
+        // An IPv4 literal on an IPv6-only network: reach it through the NAT64 prefix.
+        if (auto nat64 = nat64TextForIPv4Literal(host)) {
+            addrinfo* res64 = nullptr;
+            rc = getaddrinfo(nat64->c_str(), service.c_str(), &hints, &res64);
+            if (rc != 0) {
+                ENG_LOG("getaddrinfo() failed! error:%d", rc);
+            } else {
+                freeaddrinfo(res);
+                res = res64;
+            }
+        }
+    }
+
+    int s = -1;
+    for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+        const int c = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (c < 0) continue;
+        if (!publish(c)) {
+            ::close(c);
+            break;
+        }
+        if (::connect(c, ai->ai_addr, ai->ai_addrlen) == 0) {
+            s = c;
+            break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(fdMutex);
+            fd = -1;
+            ::close(c);
+        }
+        if (interrupted()) break;
+    }
+    freeaddrinfo(res);
+    if (interrupted()) {
+        leaveOnRequest();
+        return;
+    }
+    if (s < 0) {
+        ENG_LOG("socket connect error");
+        withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
+        return;
+    }
+
+    const int flags = fcntl(s, F_GETFL, 0);
+    if (flags < 0)
+        ENG_LOG("fcntl F_GETFL error = %s\n", strerror(errno));
+    else if (fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0)
+        ENG_LOG("fcntl F_SETFL error = %s\n", strerror(errno));
+
+    const SocketReadiness ready = readyWait(s, kSocketReadyWaitMs);
+    if (interrupted()) {
+        leaveOnRequest();
+        return;
+    }
+    if (ready != SocketReadiness::Ready) {
+        if (ready == SocketReadiness::Timeout)
+            ENG_LOG("select timeout\n");
+        else
+            ENG_LOG("select error:%s\n", strerror(errno));
+        reportDrop();
+        closeFd();
+        return;
+    }
+    int pending = 0;
+    socklen_t len = sizeof pending;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
+        ENG_LOG("socket error");
+        reportDrop();
+        closeFd();
+        return;
+    }
+    withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDidConnectionSuccess(); });
+    clientSendAndRecv(s);
+}
+
+void BQT_BSDSocket::Core::clientSendAndRecv(int s) {
+    char buf[net::codec::kRawReadSize];
+    BQT_SocketData* pending = nullptr;
+    size_t sent = 0;
+    // A drop that nobody asked for is reported; after a manual close or with the stop flag it
+    // is quiet.
+    auto fail = [&](const char* what, bool logFirst) {
+        if (stop.load()) return;
+        if (manualClose.load()) {
+            ENG_LOG("socket manual close");
+            return;
+        }
+        if (logFirst) ENG_LOG("%s", what);
+        reportDrop();
+        if (!logFirst) ENG_LOG("%s", what);
+    };
+
+    while (!stop.load()) {
+        if (!pending) {
+            withDelegate([&](BQT_BSDSocketDelegate& d) { pending = d.getSocketSendData(); });
+            sent = 0;
+        }
+        pollfd p{s, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0};
+        const int rc = poll(&p, 1, kLoopWaitMs);
+        if (stop.load()) break;
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0 || (p.revents & POLLNVAL)) {
+            fail("select错误，网络断开", false);
+            break;
+        }
+        if (rc == 0) continue;
+
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+            if (n > 0) {
+                withDelegate(
+                    [&](BQT_BSDSocketDelegate& d) { d.socketDidReadData(buf, static_cast<int>(n)); });
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                // Nothing after all; wait again.
+            } else {
+                fail("接收错误，网络断开", false);
+                break;
+            }
+        }
+        if (pending && (p.revents & POLLOUT)) {
+            bool failed = false;
+            // The packet goes out in full before the next one is taken; a full send buffer
+            // just waits for the next writable turn.
+            while (sent < pending->getLength()) {
+                const ssize_t n =
+                    ::send(s, pending->getData() + sent, pending->getLength() - sent, MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += static_cast<size_t>(n);
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    break;
+                } else {
+                    failed = true;
+                    break;
+                }
+            }
+            if (failed) {
+                fail("发送错误，网络断开", true);
+                break;
+            }
+            if (sent == pending->getLength()) {
+                pending->release();
+                pending = nullptr;
+            }
+        }
+    }
+    if (pending) pending->release();
+    closeFd();
+}
+
+BQT_BSDSocket::BQT_BSDSocket() : core_(std::make_shared<Core>()) {}
+
+BQT_BSDSocket* BQT_BSDSocket::createWithNoAutoRelease() {
+    return new BQT_BSDSocket();
+}
+
+BQT_BSDSocket::~BQT_BSDSocket() {
+    setDelegate(nullptr);
+    core_->requestStop();
+}
+
+void BQT_BSDSocket::setDelegate(BQT_BSDSocketDelegate* delegate) {
+    std::lock_guard<std::mutex> lock(core_->delegateMutex);
+    core_->delegate = delegate;
+}
+
+void BQT_BSDSocket::doconnect(const char* host, int port) {
+    core_->doconnect(host ? host : "", port);
+}
+
+bool BQT_BSDSocket::startThread(const char* host, int port) {
+    ++g_liveThreads;
+    try {
+        std::thread([core = core_, h = std::string(host ? host : ""), port] {
+            core->doconnect(h, port);
+            --g_liveThreads;
+        }).detach();
+    } catch (...) {
+        --g_liveThreads;
+        return false;
+    }
+    return true;
+}
+
+void BQT_BSDSocket::Close() {
+    core_->requestClose();
+}
+void BQT_BSDSocket::setManualCloseFlag(bool manual) {
+    core_->manualClose = manual;
+}
+bool BQT_BSDSocket::isManualClose() const {
+    return core_->manualClose.load();
+}
+void BQT_BSDSocket::setReadyWait(ReadyWait wait) {
+    core_->readyWait = wait ? std::move(wait) : waitForSocketReady;
+}
+int BQT_BSDSocket::liveThreads() {
+    return g_liveThreads.load();
+}
