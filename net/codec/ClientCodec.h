@@ -29,7 +29,8 @@ class ClientCodec {
     size_t maxBody() const { return sendSequence_ == 0 ? kMaxFirstBody : kMaxBody; }
 
     // Builds and scrambles one packet into out (kPacketBufferSize bytes) and returns the number
-    // of bytes to send; 0 (nothing changed) when the body is longer than maxBody(). The first
+    // of bytes to send; 0 (nothing changed) when the body is longer than maxBody(). The body must
+    // not overlap out. The first
     // packet makes the initial key, which then seeds both directions, and carries it at offset 8.
     size_t encode(uint16_t mainCmd, uint16_t subCmd, const void* body, size_t length, uint8_t* out);
 

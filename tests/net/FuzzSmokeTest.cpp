@@ -38,9 +38,10 @@ TEST(NetStreamFuzz, RawServerStreamsAfterAValidFirstPacket) {
     for (int iter = 0; iter < 2000; ++iter) {
         net::codec::ClientCodec client;
         uint8_t out[net::codec::kPacketBufferSize];
+        uint8_t body[100] = {};
         std::vector<uint8_t> in = {1, 0, 0, 0, 0, static_cast<uint8_t>(iter % 5)};
         for (int k = 0; k < 1 + iter % 6; ++k) {
-            const size_t n = client.encode(1, static_cast<uint16_t>(k), out + 100, rng() % 100, out);
+            const size_t n = client.encode(1, static_cast<uint16_t>(k), body, rng() % 100, out);
             if (rng() % 4 == 0) out[rng() % n] ^= static_cast<uint8_t>(1 + rng() % 255);
             in.insert(in.end(), out, out + n);
         }
