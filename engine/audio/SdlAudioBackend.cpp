@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -181,6 +182,13 @@ void SdlAudioBackend::resumeEffect(int id) {
 void SdlAudioBackend::setEffectsVolume(float v) {
     Lock l(impl_->device);
     impl_->effectsVolume = v;
+}
+
+bool audioPlaybackRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::string(argv[i]) == "--sound") return true;
+    const char* env = getenv("MJ_SOUND");
+    return env && std::string(env) == "1";
 }
 
 bool enableAudioPlayback(bool wanted) {

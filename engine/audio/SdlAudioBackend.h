@@ -35,6 +35,8 @@ class SdlAudioBackend : public AudioBackend {
     std::unique_ptr<Impl> impl_;
 };
 
+// True when the command line has "--sound" or MJ_SOUND=1 is set.
+bool audioPlaybackRequested(int argc, char** argv);
 // Installs the SDL backend in the audio engine when `wanted` (a command-line flag or a
 // setting) and a device exists. Returns whether real playback is on.
 bool enableAudioPlayback(bool wanted);

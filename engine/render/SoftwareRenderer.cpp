@@ -108,9 +108,8 @@ SoftwareRenderer::Box SoftwareRenderer::screenBounds(const AffineTransform& t, c
 }
 
 SoftwareRenderer::Box SoftwareRenderer::clipBox() const {
-    Box b{0, 0, width_, height_};
-    if (const Level* m = activeMask(); m && !m->inverted) return m->box;
-    return b;
+    if (const Level* m = activeMask()) return m->box;
+    return Box{0, 0, width_, height_};
 }
 
 SoftwareRenderer::Level* SoftwareRenderer::buildingLevel() {
@@ -118,8 +117,7 @@ SoftwareRenderer::Level* SoftwareRenderer::buildingLevel() {
 }
 
 const SoftwareRenderer::Level* SoftwareRenderer::activeMask() const {
-    // While a stencil is being drawn, the enclosing finished stencil still limits nothing:
-    // the new one is intersected with it at endStencil.
+    // The innermost finished stencil; one still being drawn is not in force yet.
     for (size_t i = depth_; i > 0; --i)
         if (!levels_[i - 1].building) return &levels_[i - 1];
     return nullptr;
@@ -294,10 +292,15 @@ void SoftwareRenderer::drawTexture(const AffineTransform& world, const Texture2D
 void SoftwareRenderer::beginStencil(bool inverted, float alphaThreshold) {
     if (levels_.size() <= depth_) levels_.emplace_back();
     Level& l = levels_[depth_++];
-    if (l.mask.size() != pixels_.size())
+    if (l.mask.size() != pixels_.size()) {
         l.mask.assign(pixels_.size(), 0);
-    else
-        std::fill(l.mask.begin(), l.mask.end(), 0);
+    } else {
+        // Only what the last use of this level may have set.
+        for (int y = l.dirty.y0; y < l.dirty.y1; ++y)
+            memset(&l.mask[size_t(y) * size_t(width_) + size_t(l.dirty.x0)], 0,
+                   size_t(l.dirty.x1 - l.dirty.x0));
+    }
+    l.dirty = Box{0, 0, 0, 0};
     l.inverted = inverted;
     l.building = true;
     l.thresholdAll = alphaThreshold >= 1.0f;
@@ -310,8 +313,7 @@ void SoftwareRenderer::endStencil() {
     Level* l = buildingLevel();
     if (!l) return;
     l->building = false;
-    const Level* parent = activeMask();
-    if (parent == l) parent = nullptr;
+    const Level* parent = nullptr;
     for (size_t i = depth_ - 1; i > 0 && !parent; --i)
         if (!levels_[i - 1].building) parent = &levels_[i - 1];
     uint8_t* m = l->mask.data();
@@ -319,22 +321,25 @@ void SoftwareRenderer::endStencil() {
         for (size_t i = 0; i < l->mask.size(); ++i) m[i] = m[i] ? 0 : 255;
         l->box = Box{0, 0, width_, height_};
     } else {
-        l->box = l->touched;
-        if (l->box.empty()) l->box = Box{0, 0, 0, 0};
+        l->box = l->touched.empty() ? Box{0, 0, 0, 0} : l->touched;
     }
+    l->dirty = l->box;
     if (parent) {
+        // Outside the box the mask is already zero.
         const uint8_t* pm = parent->mask.data();
-        for (size_t i = 0; i < l->mask.size(); ++i) m[i] &= pm[i];
+        for (int y = l->box.y0; y < l->box.y1; ++y)
+            for (int x = l->box.x0; x < l->box.x1; ++x) {
+                const size_t i = size_t(y) * size_t(width_) + size_t(x);
+                m[i] &= pm[i];
+            }
         if (!parent->inverted) {
             l->box.x0 = std::max(l->box.x0, parent->box.x0);
             l->box.y0 = std::max(l->box.y0, parent->box.y0);
             l->box.x1 = std::min(l->box.x1, parent->box.x1);
             l->box.y1 = std::min(l->box.y1, parent->box.y1);
+            if (l->box.empty()) l->box = Box{0, 0, 0, 0};
         }
     }
-    if (l->box.empty()) l->box = Box{0, 0, 0, 0};
-    // An inverted stencil limited by no parent can still skip its untouched outside.
-    if (l->inverted && !parent) l->box = Box{0, 0, width_, height_};
 }
 
 void SoftwareRenderer::popStencil() {

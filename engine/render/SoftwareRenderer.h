@@ -45,6 +45,7 @@ class SoftwareRenderer : public Renderer {
         std::vector<uint8_t> mask;
         Box box;      // pixels outside are 0 (when not inverted)
         Box touched;  // covered while the stencil was being drawn
+        Box dirty;    // where the mask may be non-zero (cleared at the next beginStencil)
         bool inverted = false;
         bool building = true;
         uint8_t threshold = 0;

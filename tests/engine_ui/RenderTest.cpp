@@ -234,3 +234,23 @@ TEST_F(RenderTest, MissingFontIsAnErrorNotACrash) {
     scene_->addChild(l);
     render();
 }
+
+// The stencil buffers are reused from frame to frame; a moved clip must not leave its old shape.
+TEST_F(RenderTest, MovedClipLeavesNothingBehind) {
+    writeSolidPng("white.png", 1280, 720, WHITE);
+    auto* stencil = DrawNode::create();
+    stencil->drawSolidRect(Vec2(0, 0), Vec2(100, 100), Color4B::WHITE);
+    ClippingNode* clip = ClippingNode::create(stencil);
+    Sprite* s = Sprite::create("white.png");
+    s->setAnchorPoint(Vec2::ZERO);
+    clip->addChild(s);
+    scene_->addChild(clip);
+    SoftwareRenderer r(1280, 720);
+    Director::getInstance()->drawScene(&r);
+    EXPECT_TRUE(colorIs(r.colorAt(50, 50), kWhite));
+    clip->setPosition(500, 500);
+    s->setPosition(-500, -500);
+    Director::getInstance()->drawScene(&r);
+    EXPECT_TRUE(colorIs(r.colorAt(50, 50), kBlack));
+    EXPECT_TRUE(colorIs(r.colorAt(550, 550), kWhite));
+}
