@@ -6,6 +6,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Layer.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Sprite.h"
 
 using namespace eng;
@@ -253,4 +254,25 @@ TEST_F(RenderTest, MovedClipLeavesNothingBehind) {
     Director::getInstance()->drawScene(&r);
     EXPECT_TRUE(colorIs(r.colorAt(50, 50), kBlack));
     EXPECT_TRUE(colorIs(r.colorAt(550, 550), kWhite));
+}
+
+TEST_F(RenderTest, PanelFillsItsColourAndClipsItsChildren) {
+    writeSolidPng("red.png", 300, 300, RED);
+    ui::Layout* panel = ui::Layout::create();
+    panel->setContentSize(Size(100, 100));
+    panel->setPosition(200, 200);
+    panel->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+    panel->setBackGroundColor(Color3B(0, 0, 255));
+    panel->setBackGroundColorOpacity(128);
+    panel->setClippingEnabled(true);
+    Sprite* s = Sprite::create("red.png");
+    s->setAnchorPoint(Vec2::ZERO);
+    s->setPosition(50, 0);  // covers the panel's right half and far beyond
+    panel->addChild(s);
+    scene_->addChild(panel);
+    SoftwareRenderer& r = render();
+    EXPECT_TRUE(colorIs(r.colorAt(210, 250), Color4B(0, 0, 128, 255)));  // half-transparent blue on black
+    EXPECT_TRUE(colorIs(r.colorAt(290, 250), kRed));
+    EXPECT_TRUE(colorIs(r.colorAt(350, 250), kBlack));
+    EXPECT_TRUE(colorIs(r.colorAt(290, 310), kBlack));
 }
