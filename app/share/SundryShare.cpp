@@ -5,6 +5,7 @@
 #include "app/ui/CommonMethod.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/render/Capture.h"
 #include "platform/HostCalls.h"
 #include "platform/Kits.h"
 
@@ -112,11 +113,9 @@ void shareCaptureScreen(const std::string& fileName) {
         path = dir + "/" + fileName;
         if (fu->isFileExist(path)) fu->removeFile(path);
     }
-    if (!capture()) {
-        shareScreen(false, path);
-        return;
-    }
-    capture()(path, [](bool ok, const std::string& p) { shareScreen(ok, p); });
+    auto done = [](bool ok, const std::string& p) { shareScreen(ok, p); };
+    if (capture()) capture()(path, done);
+    else eng::captureScreen(done, path);
 }
 
 void shareScreen(bool ok, const std::string& path) {

@@ -29,8 +29,8 @@ void shareResultCallBack(int code, int state, int platform, const std::map<std::
 void shareToDingTalk(const std::string& path);
 void shareImgToZFB(const std::string& path);
 
-// The screenshot: capture the screen to `path`, then call done(ok, path). Without one, every
-// capture fails.
+// The screenshot: capture the screen to `path`, then call done(ok, path). Without one, the
+// engine's software capture of the running scene is used.
 using ScreenCapture = std::function<void(const std::string& path, std::function<void(bool, const std::string&)> done)>;
 void setScreenCapture(ScreenCapture capture);
 

@@ -8,11 +8,11 @@
 #include "app/host/HostEntries.h"
 #include "app/startup/LB_KeyManager.h"
 #include "app/startup/LB_LoadingScene.h"
-#include "app/ui/ColorFill.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
 #include "engine/UserDefault.h"
+#include "engine/ui/Label.h"
 #include "platform/Kits.h"
 #include "platform/SettingsFile.h"
 #include "voice/YVTool.h"
@@ -170,9 +170,9 @@ void AppDelegate::showBuildLabel() {
         top = eng::Node::create();
         director->setNotificationNode(top);
     }
-    auto* label = TextNode::create(buildLabelText(), "Helvetica", 30);
+    auto* label = eng::Label::createWithSystemFont(buildLabelText(), "Helvetica", 30);
     label->setName(kBuildLabelName);
-    label->setColor(eng::Color3B(255, 0, 0));
+    label->setTextColor(eng::Color4B(255, 0, 0, 255));
     label->setAnchorPoint(eng::Vec2(0, 1));
     label->setPosition(80, director->getWinSize().height - 80);
     top->addChild(label);

@@ -1,7 +1,10 @@
 #include "app/startup/LB_LoadingScene.h"
 
-#include "app/ui/ColorFill.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layer.h"
 
 namespace {
 
@@ -10,20 +13,32 @@ LB_LoadingScene::SceneFactory& factory() {
     return f;
 }
 
+// The loading layout, or a plain stand-in with the same node names while the layout is not
+// among the resources.
+eng::Node* loadingLayout() {
+    const std::string file = LB_LoadingScene::kLayout;
+    if (!eng::FileUtils::getInstance()->fullPathForFilename(file).empty())
+        if (eng::Node* n = eng::CSLoader::createNode(file)) return n;
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    eng::Node* root = eng::Node::create();
+    root->setContentSize(win);
+    root->addChild(eng::LayerColor::create(eng::Color4B(24, 60, 40, 255)));
+    auto* background = eng::ui::ImageView::create();
+    background->setName(LB_LoadingScene::kBackground);
+    background->setPosition(win.width / 2, win.height / 2);
+    root->addChild(background);
+    return root;
+}
+
 }  // namespace
 
 bool LB_LoadingScene::init() {
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
-    setContentSize(win);
-    // The root of the loading layout, with the background picture as a plain fill for now.
-    auto* root = eng::Node::create();
-    root->setName(kLayout);
-    root->setContentSize(win);
-    auto* background = ColorFill::create(eng::Color4B(24, 60, 40, 255), win);
-    background->setName(kBackground);
-    background->setPictureName(kPicture);
-    root->addChild(background);
+    setContentSize(eng::Director::getInstance()->getWinSize());
+    eng::Node* root = loadingLayout();
     addChild(root);
+    // A missing picture leaves the background empty (logged by the engine).
+    if (auto* background = dynamic_cast<eng::ui::ImageView*>(root->seekByName(kBackground)))
+        background->loadTexture(kPicture);
     return true;
 }
 
@@ -58,6 +73,6 @@ bool FirstLoginPlaceholder::init() {
     setName(kName);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setContentSize(win);
-    addChild(ColorFill::create(eng::Color4B(20, 40, 80, 255), win));
+    addChild(eng::LayerColor::create(eng::Color4B(20, 40, 80, 255), win.width, win.height));
     return true;
 }

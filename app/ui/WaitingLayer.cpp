@@ -1,9 +1,31 @@
 #include "app/ui/WaitingLayer.h"
 
-#include "app/ui/ColorFill.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/layout/Armature.h"
+#include "engine/FileUtils.h"
+#include "engine/layout/LayoutLoader.h"
+
+namespace {
+
+// The circle layout, or a plain stand-in with the same node names while the layout is not
+// among the resources.
+eng::Node* circleNode() {
+    const std::string file = WaitingLayer::kCircleLayout;
+    if (!eng::FileUtils::getInstance()->fullPathForFilename(file).empty())
+        if (eng::Node* n = eng::CSLoader::createNode(file)) return n;
+    eng::Node* root = eng::Node::create();
+    root->setName("ORBA_CircleNode");
+    eng::Node* anima = eng::LayerColor::create(eng::Color4B(255, 255, 255, 160), 64, 64);
+    anima->setName(WaitingLayer::kCircleAnima);
+    anima->setIgnoreAnchorPointForPosition(false);
+    anima->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
+    root->addChild(anima);
+    return root;
+}
+
+}  // namespace
 
 WaitingLayer* WaitingLayer::create(int style) {
     auto* layer = new WaitingLayer;
@@ -22,22 +44,19 @@ WaitingLayer::~WaitingLayer() {
 std::string WaitingLayer::animationForStyle(int style) { return style == 1 ? "BQT_Lording2" : "BQT_Lording"; }
 
 bool WaitingLayer::initWithStyle(int style) {
+    eng::Layer::init();
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setName(kName);
-    setContentSize(win);
     animation_ = animationForStyle(style);
 
-    // The circle node of "ORBA_CircleNode.csb", centred; its "CircleAnima" turns for ever.
-    auto* circle = eng::Node::create();
-    circle->setName(kCircleNode);
+    eng::Node* circle = circleNode();
     circle->setPosition(win.width / 2, win.height / 2);
-    auto* anima = ColorFill::create(eng::Color4B(255, 255, 255, 200), eng::Size(64, 64));
-    anima->setName(kCircleAnima);
-    anima->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
-    anima->setPictureName(animation_);
-    anima->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360)));
-    circle->addChild(anima);
     addChild(circle);
+    if (eng::Node* anima = circle->seekByName(kCircleAnima)) {
+        auto* armature = dynamic_cast<eng::Armature*>(anima);
+        if (armature && armature->getArmatureData()) armature->getAnimation()->play(animation_, -1, 1);
+        else anima->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360)));
+    }
 
     listener_ = eng::EventListenerTouchOneByOne::create();
     listener_->retain();
@@ -47,12 +66,12 @@ bool WaitingLayer::initWithStyle(int style) {
 }
 
 void WaitingLayer::onEnter() {
-    eng::Node::onEnter();
+    eng::Layer::onEnter();
     if (!listener_->isRegistered())
         eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void WaitingLayer::onExit() {
     eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
-    eng::Node::onExit();
+    eng::Layer::onExit();
 }

@@ -2,7 +2,7 @@
 
 #include "AppFixture.h"
 #include "app/startup/AppDelegate.h"
-#include "app/ui/ColorFill.h"
+#include "engine/ui/Label.h"
 #include "platform/RecordFile.h"
 
 namespace {
@@ -94,16 +94,16 @@ TEST_F(LaunchTest, TheBuildLabelShowsOnlyForShowBuildOne) {
                   "<Android_Url>http://web</Android_Url><UpdateUrl>http://up</UpdateUrl>");
         AppDelegate app;
         app.applicationDidFinishLaunching();
-        auto* label = dynamic_cast<TextNode*>(buildLabel());
+        auto* label = dynamic_cast<eng::Label*>(buildLabel());
         if (std::string(value) == "true") {
             EXPECT_EQ(label, nullptr);
             continue;
         }
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getString(), "build:b7\nsever:plaza\nweb:http://web\nAndroidUpdateUrl:http://up");
-        EXPECT_EQ(label->getFontName(), "Helvetica");
-        EXPECT_EQ(label->getFontSize(), 30);
-        EXPECT_EQ(label->getColor(), eng::Color3B(255, 0, 0));
+        EXPECT_EQ(label->getSystemFontName(), "Helvetica");
+        EXPECT_EQ(label->getSystemFontSize(), 30);
+        EXPECT_EQ(label->getTextColor(), eng::Color4B(255, 0, 0, 255));
         EXPECT_EQ(label->getAnchorPoint(), eng::Vec2(0, 1));
         EXPECT_EQ(label->getPosition(), eng::Vec2(80, 720 - 80));
     }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "engine/ui/ImageView.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ TEST_F(LoadingTest, WithoutTheFirstLoginScreenAPlaceholderFollows) {
     EXPECT_NE(running()->getChildByName(FirstLoginPlaceholder::kName), nullptr);
 }
 
-TEST_F(LoadingTest, TheLoadingLayerHasItsBackground) {
+TEST_F(LoadingTest, TheLoadingLayerHasItsBackgroundPicture) {
     auto* layer = LB_LoadingScene::create();
-    eng::Node* root = layer->getChildByName(LB_LoadingScene::kLayout);
-    ASSERT_NE(root, nullptr);
-    EXPECT_NE(root->getChildByName(LB_LoadingScene::kBackground), nullptr);
+    auto* background = dynamic_cast<eng::ui::ImageView*>(layer->seekByName(LB_LoadingScene::kBackground));
+    ASSERT_NE(background, nullptr);
+    EXPECT_FALSE(background->hasPicture()) << "the picture is not among the resources yet";
 }
 
 class DeepLinkTest : public AppTest {};

@@ -230,3 +230,14 @@ TEST_F(ShareTest, WithoutAStoragePathTheBareFileNameIsUsed) {
     Sundry::shareCaptureScreen("bare.jpg");
     EXPECT_EQ(asked, "bare.jpg");
 }
+
+TEST_F(ShareTest, WithoutACaptureInstalledTheEngineCapturesTheScreen) {
+    Sundry::setScreenCapture(nullptr);
+    Sundry::shareCaptureScreen("real.png");
+    EXPECT_TRUE(control_.running);
+    ASSERT_TRUE(clock().runUntil([this] { return !kit_->shares.empty(); }, 5.0));
+    const std::string path = writable("sdcard/Orvanta/real.png");
+    EXPECT_EQ(kit_->shares[0].content.at("image"), path);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    EXPECT_FALSE(control_.running);
+}
