@@ -1,3 +1,5 @@
+#include <typeinfo>
+
 #include "engine/Log.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
