@@ -19,6 +19,8 @@ inline constexpr const char* kGameID = "GameID_";
 inline constexpr const char* kIsOldAccount = "IsOldAccount_";
 inline constexpr const char* kLoginType = "LoginType_";
 
-inline std::string slotKey(const char* prefix, int n) { return prefix + std::to_string(n); }
+inline std::string slotKey(const char* prefix, int n) {
+    return prefix + std::to_string(n);
+}
 
 }  // namespace accountkeys

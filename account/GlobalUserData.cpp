@@ -6,7 +6,9 @@
 #include "room/wire/WireCodec.h"
 #include "room/wire/WireText.h"
 
-GlobalUserData* GlobalUserData::createWithNoAutoRelease() { return new GlobalUserData; }
+GlobalUserData* GlobalUserData::createWithNoAutoRelease() {
+    return new GlobalUserData;
+}
 
 GlobalUserData* GlobalUserData::createWithNoAutoRelease(const room::wire::StandardUserHead& head) {
     auto* p = new GlobalUserData;
@@ -89,7 +91,9 @@ void GlobalUserData::updateStatus(const GlobalUserData& other) {
     m_status = other.m_status;
 }
 
-std::string GlobalUserData::getAccount() const { return std::string(m_account.data()); }
+std::string GlobalUserData::getAccount() const {
+    return std::string(m_account.data());
+}
 
 std::string GlobalUserData::getAddressText() const {
     char buf[16];
@@ -99,8 +103,10 @@ std::string GlobalUserData::getAddressText() const {
 
 std::string GlobalUserData::description() const {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "account = %s, user_id = %lu, avatar_index = %u, table_id = %u, chair_id = %u, status = %d",
-                  m_account.data(), static_cast<unsigned long>(m_userId), static_cast<unsigned>(m_avatarIndex),
-                  static_cast<unsigned>(m_tableId), static_cast<unsigned>(m_chairId), static_cast<int>(m_status));
+    std::snprintf(buf, sizeof buf,
+                  "account = %s, user_id = %lu, avatar_index = %u, table_id = %u, chair_id = %u, status = %d",
+                  m_account.data(), static_cast<unsigned long>(m_userId),
+                  static_cast<unsigned>(m_avatarIndex), static_cast<unsigned>(m_tableId),
+                  static_cast<unsigned>(m_chairId), static_cast<int>(m_status));
     return buf;
 }

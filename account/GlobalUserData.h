@@ -13,7 +13,7 @@
 #include "room/wire/RoomMessages.h"
 
 class GlobalUserData : public eng::Ref {
-public:
+  public:
     static constexpr size_t kAccountBufferSize = 64;
 
     static GlobalUserData* createWithNoAutoRelease();
@@ -53,7 +53,7 @@ public:
     void setChairId(uint16_t v) { m_chairId = v; }
     void setStatus(uint16_t v) { m_status = v; }
 
-private:
+  private:
     GlobalUserData() = default;
     void setNickname(const std::array<uint8_t, 32>& gbk);
 

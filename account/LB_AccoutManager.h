@@ -9,7 +9,7 @@
 #include "engine/Ref.h"
 
 class LB_AccoutManager : public eng::Ref {
-public:
+  public:
     // initAccount game types.
     static constexpr int kDefaultStore = 1;
     static constexpr int kTidemarkStore = 2;
@@ -32,7 +32,7 @@ public:
 
     const LB_GameAccountBase* getAccountStore() const { return store_.get(); }
 
-private:
+  private:
     LB_AccoutManager() = default;
     void saveAccount();
     void persistSlots();

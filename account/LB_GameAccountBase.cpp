@@ -5,7 +5,9 @@
 
 namespace {
 
-bool inRange(int i) { return i >= 0 && i < LB_GameAccountBase::kSlots; }
+bool inRange(int i) {
+    return i >= 0 && i < LB_GameAccountBase::kSlots;
+}
 
 // A text setting, taken only when non-empty.
 void takeText(const std::string& key, std::string& into) {
@@ -39,8 +41,10 @@ void loadOldScheme(LB_GameAccountBase& s, const OldScheme& k) {
     if (s.m_remember[0]) s.m_passwords[0] = password;
     takeText(k.guestAccount, s.m_visitorAccount);
     if (!s.m_visitorAccount.empty()) {
-        if (s.m_accounts[0].empty()) s.m_accounts[0] = s.m_visitorAccount;
-        else s.m_accounts[1] = s.m_visitorAccount;
+        if (s.m_accounts[0].empty())
+            s.m_accounts[0] = s.m_visitorAccount;
+        else
+            s.m_accounts[1] = s.m_visitorAccount;
     }
     takeSecret("vispassword", s.m_visitorPassword);
     if (!s.m_visitorPassword.empty()) {
@@ -95,6 +99,10 @@ DefaultCfg::DefaultCfg() {
     }
 }
 
-LB_Tidemark::LB_Tidemark() { loadOldScheme(*this, {"username", "password", "RememberPassword", "visrname"}); }
+LB_Tidemark::LB_Tidemark() {
+    loadOldScheme(*this, {"username", "password", "RememberPassword", "visrname"});
+}
 
-LB_VozEre::LB_VozEre() { loadOldScheme(*this, {"account", "user_password", nullptr, "visaccount"}); }
+LB_VozEre::LB_VozEre() {
+    loadOldScheme(*this, {"account", "user_password", nullptr, "visaccount"});
+}

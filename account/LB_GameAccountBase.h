@@ -7,7 +7,7 @@
 #include <string>
 
 class LB_GameAccountBase {
-public:
+  public:
     static constexpr int kSlots = 5;
 
     struct Slot {
@@ -41,18 +41,18 @@ public:
 
 // The store of this program's own keys (the "HallCfg" scheme).
 class DefaultCfg : public LB_GameAccountBase {
-public:
+  public:
     DefaultCfg();
 };
 
 // Single-account keys of an older build ("username", "password", "RememberPassword", ...).
 class LB_Tidemark : public LB_GameAccountBase {
-public:
+  public:
     LB_Tidemark();
 };
 
 // Single-account keys of another older build ("account", "user_password", ...).
 class LB_VozEre : public LB_GameAccountBase {
-public:
+  public:
     LB_VozEre();
 };

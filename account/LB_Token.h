@@ -8,7 +8,7 @@
 #include "engine/Ref.h"
 
 class LB_Token : public eng::Ref {
-public:
+  public:
     // Login types.
     static constexpr int32_t kLoginAccount = 1;
     static constexpr int32_t kLoginGuest = 5;
@@ -27,7 +27,7 @@ public:
     LB_SYNTHESIZE(int32_t, m_headImageIndex, HeadImageIndex)
     LB_SYNTHESIZE_REF(std::string, m_gameId, GameId)
 
-public:
+  public:
     const std::string& getAccount() const { return m_account; }
     void setAccount(const std::string& a) { m_account = a; }
     const std::string& getPassword() const { return m_password; }
@@ -36,7 +36,7 @@ public:
     // Logs the account (never the password) and returns the logged text.
     std::string description() const;
 
-private:
+  private:
     LB_Token() = default;
     std::string m_account;
     std::string m_password;

@@ -20,7 +20,9 @@ void LB_User::destroyInstance() {
     g_user = nullptr;
 }
 
-LB_User::LB_User() { resetUserData(); }
+LB_User::LB_User() {
+    resetUserData();
+}
 
 LB_User::~LB_User() {
     if (m_roomList) m_roomList->release();

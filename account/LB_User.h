@@ -16,7 +16,7 @@
 using tagUserScore = room::wire::UserScoreRecord;
 
 class LB_User : public eng::Ref {
-public:
+  public:
     static constexpr size_t kAccountNameSize = 32;
 
     static LB_User* getInstance();
@@ -58,7 +58,7 @@ public:
     LB_SYNTHESIZE(bool, m_isRechargeSuc, isRechargeSuc)
     LB_SYNTHESIZE(bool, m_isWeiLogin, isWeiLogin)
 
-public:
+  public:
     ~LB_User() override;
 
     // Back to a fresh sign-in; keeps the password, safe-box gold, score record, game score,
@@ -90,7 +90,7 @@ public:
     void upUserScoreData(const tagUserScore& score);
     void updateStatus(const LB_User& other);
 
-private:
+  private:
     LB_User();
 
     eng::Ref* m_roomList = nullptr;

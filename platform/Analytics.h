@@ -7,7 +7,7 @@
 namespace platform {
 
 class Analytics {
-public:
+  public:
     virtual ~Analytics() = default;
     virtual void setSeesionAdapt(bool on) = 0;
     virtual void startWithAppkey(const std::string& appKey, const std::string& channel) = 0;
@@ -25,7 +25,7 @@ public:
 // Records every call in "analytics.jsonl" (the application key redacted). The periodic
 // callback is counted, not recorded.
 class FileAnalytics : public Analytics {
-public:
+  public:
     static constexpr const char* kRecordFile = "analytics.jsonl";
     void setSeesionAdapt(bool on) override;
     void startWithAppkey(const std::string& appKey, const std::string& channel) override;
@@ -39,7 +39,7 @@ public:
     void end() override;
     unsigned periodicCalls() const { return periodic_; }
 
-private:
+  private:
     unsigned periodic_ = 0;
 };
 

@@ -5,7 +5,8 @@
 namespace platform {
 
 void FileCrashReport::initCrashReport(const std::string& appId, bool debug) {
-    appendRecord(kRecordFile, {{"op", "initCrashReport"}, {"appId", appId.empty() ? "" : kRedacted}, {"debug", debug}});
+    appendRecord(kRecordFile,
+                 {{"op", "initCrashReport"}, {"appId", appId.empty() ? "" : kRedacted}, {"debug", debug}});
 }
 
 }  // namespace platform

@@ -6,14 +6,14 @@
 namespace platform {
 
 class CrashReport {
-public:
+  public:
     virtual ~CrashReport() = default;
     virtual void initCrashReport(const std::string& appId, bool debug) = 0;
 };
 
 // Records the initialisation in "crashreport.jsonl" (the id redacted).
 class FileCrashReport : public CrashReport {
-public:
+  public:
     static constexpr const char* kRecordFile = "crashreport.jsonl";
     void initCrashReport(const std::string& appId, bool debug) override;
 };

@@ -24,7 +24,9 @@ eng::Value list(const std::vector<std::string>& args) {
     return eng::Value(std::move(v));
 }
 
-const char* oneZero(bool on) { return on ? "1" : "0"; }
+const char* oneZero(bool on) {
+    return on ? "1" : "0";
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ DesktopHostConfig DesktopHostConfig::load() {
     c.weChatCode = f.get("WeChatCode");
     c.updateResult = std::atoi(f.get("UpdateResult", "200").c_str());
     c.sdcardPath = f.get("SDCardPath");
-    for (size_t i = 0; i < c.phoneInfo.size(); ++i) c.phoneInfo[i] = f.get("PhoneInfo" + std::to_string(i + 1));
+    for (size_t i = 0; i < c.phoneInfo.size(); ++i)
+        c.phoneInfo[i] = f.get("PhoneInfo" + std::to_string(i + 1));
     c.weChatInstalled = flag(f, "WeChatInstalled", true);
     c.dingTalkInstalled = flag(f, "DingTalkInstalled", true);
     c.dingTalkSupported = flag(f, "DingTalkSupported", true);
@@ -64,7 +67,9 @@ DesktopHost::DesktopHost(DesktopHostConfig config) : config_(std::move(config)) 
     for (const auto& m : javamethods::all()) methods_.insert(m);
 }
 
-bool DesktopHost::hasStaticMethod(const JavaMethod& m) const { return methods_.count(m) != 0; }
+bool DesktopHost::hasStaticMethod(const JavaMethod& m) const {
+    return methods_.count(m) != 0;
+}
 
 std::string DesktopHost::callStaticStringMethod(const JavaMethod& m) {
     if (m == javamethods::kGetAppVersion) return config_.appVersion;
@@ -97,12 +102,15 @@ void DesktopHost::callStaticVoidMethod(const JavaMethod& m, const std::vector<st
     appendRecord(kPaymentsFile, {{"args", list(args)}});
     if (args == std::vector<std::string>{"30", "0.01", "1"}) {
         const auto& p = config_.phoneInfo;
-        native::AppActivity_GetPhoneInfo(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str());
+        native::AppActivity_GetPhoneInfo(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(),
+                                         p[4].c_str());
         return;
     }
     if (!config_.completePayments || args.empty()) return;
-    if (args[0] == "1") native::AppActivity_AddGold(0, 0);
-    else if (args[0] == "2") native::WXPayEntryActivity_AddWechatGold(0, 0, 0);
+    if (args[0] == "1")
+        native::AppActivity_AddGold(0, 0);
+    else if (args[0] == "2")
+        native::WXPayEntryActivity_AddWechatGold(0, 0, 0);
 }
 
 void DesktopHost::deliverStartupInfo() {

@@ -39,7 +39,7 @@ struct DesktopHostConfig {
 };
 
 class DesktopHost : public HostActivity {
-public:
+  public:
     static constexpr const char* kCallsFile = "host_calls.jsonl";
     static constexpr const char* kSharesFile = "host_shares.jsonl";
     static constexpr const char* kPaymentsFile = "host_payments.jsonl";
@@ -61,7 +61,7 @@ public:
     const DesktopHostConfig& config() const { return config_; }
     DesktopHostConfig& config() { return config_; }
 
-private:
+  private:
     DesktopHostConfig config_;
     std::set<JavaMethod> methods_;
 };

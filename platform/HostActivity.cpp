@@ -3,7 +3,9 @@
 namespace platform {
 
 namespace {
-std::string cls(const char* pkg, const char* name) { return std::string(pkg) + "/" + name; }
+std::string cls(const char* pkg, const char* name) {
+    return std::string(pkg) + "/" + name;
+}
 constexpr const char* kStringRet = "()Ljava/lang/String;";
 constexpr const char* kVoid = "()V";
 constexpr const char* kStringArray = "([Ljava/lang/String;)V";
@@ -20,8 +22,8 @@ const JavaMethod kShareLinkToDingTalk{cls(kHostPackage, "JniSysHelper"), "ShareL
 const JavaMethod kPay{cls(kHostPackage, "JniPayHelper"), "Pay", kStringArray};
 
 const std::vector<JavaMethod>& all() {
-    static const std::vector<JavaMethod> v{kGetAppVersion,   kLoginWX,           kCheckAppUpdate,
-                                           kGetSDCardPath,   kGetCode,           kShareToDingTalk,
+    static const std::vector<JavaMethod> v{kGetAppVersion,       kLoginWX, kCheckAppUpdate,
+                                           kGetSDCardPath,       kGetCode, kShareToDingTalk,
                                            kShareLinkToDingTalk, kPay};
     return v;
 }
@@ -31,9 +33,12 @@ std::string jniExportName(const std::string& clsPath, const std::string& method)
     auto mangle = [](const std::string& s) {
         std::string out;
         for (char c : s) {
-            if (c == '/') out += '_';
-            else if (c == '_') out += "_1";
-            else out += c;
+            if (c == '/')
+                out += '_';
+            else if (c == '_')
+                out += "_1";
+            else
+                out += c;
         }
         return out;
     };

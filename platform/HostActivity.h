@@ -34,7 +34,7 @@ const std::vector<JavaMethod>& all();
 }  // namespace javamethods
 
 class HostActivity {
-public:
+  public:
     virtual ~HostActivity() = default;
     // The lookup (GetStaticMethodID on Android).
     virtual bool hasStaticMethod(const JavaMethod& m) const = 0;

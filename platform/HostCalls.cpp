@@ -27,17 +27,33 @@ bool callStrings(const JavaMethod& m, const std::vector<std::string>& args) {
 }
 }  // namespace
 
-bool exists(const JavaMethod& m) { return lookup(m) != nullptr; }
+bool exists(const JavaMethod& m) {
+    return lookup(m) != nullptr;
+}
 
-std::string getAppVersion() { return callString(javamethods::kGetAppVersion); }
-void loginWX() { callVoid(javamethods::kLoginWX); }
-void checkAppUpdate() { callVoid(javamethods::kCheckAppUpdate); }
-std::string getSDCardPath() { return callString(javamethods::kGetSDCardPath); }
-std::string getWeChatCode() { return callString(javamethods::kGetCode); }
-void shareToDingTalk(const std::vector<std::string>& args) { callStrings(javamethods::kShareToDingTalk, args); }
+std::string getAppVersion() {
+    return callString(javamethods::kGetAppVersion);
+}
+void loginWX() {
+    callVoid(javamethods::kLoginWX);
+}
+void checkAppUpdate() {
+    callVoid(javamethods::kCheckAppUpdate);
+}
+std::string getSDCardPath() {
+    return callString(javamethods::kGetSDCardPath);
+}
+std::string getWeChatCode() {
+    return callString(javamethods::kGetCode);
+}
+void shareToDingTalk(const std::vector<std::string>& args) {
+    callStrings(javamethods::kShareToDingTalk, args);
+}
 void shareLinkToDingTalk(const std::vector<std::string>& args) {
     callStrings(javamethods::kShareLinkToDingTalk, args);
 }
-bool pay(const std::vector<std::string>& args) { return callStrings(javamethods::kPay, args); }
+bool pay(const std::vector<std::string>& args) {
+    return callStrings(javamethods::kPay, args);
+}
 
 }  // namespace platform::hostcalls

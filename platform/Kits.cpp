@@ -31,10 +31,18 @@ CrashReport* Kits::crashReport() {
     return g_crash.get();
 }
 
-void Kits::setHost(std::unique_ptr<HostActivity> host) { g_host = std::move(host); }
-void Kits::setShareKit(std::unique_ptr<ShareKit> kit) { g_share = std::move(kit); }
-void Kits::setAnalytics(std::unique_ptr<Analytics> kit) { g_analytics = std::move(kit); }
-void Kits::setCrashReport(std::unique_ptr<CrashReport> kit) { g_crash = std::move(kit); }
+void Kits::setHost(std::unique_ptr<HostActivity> host) {
+    g_host = std::move(host);
+}
+void Kits::setShareKit(std::unique_ptr<ShareKit> kit) {
+    g_share = std::move(kit);
+}
+void Kits::setAnalytics(std::unique_ptr<Analytics> kit) {
+    g_analytics = std::move(kit);
+}
+void Kits::setCrashReport(std::unique_ptr<CrashReport> kit) {
+    g_crash = std::move(kit);
+}
 
 void Kits::reset() {
     g_host.reset();

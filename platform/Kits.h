@@ -13,7 +13,7 @@
 namespace platform {
 
 class Kits {
-public:
+  public:
     static HostActivity* host();
     static ShareKit* shareKit();
     static Analytics* analytics();

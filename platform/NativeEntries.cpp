@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<NativeListener*> g_listener{nullptr};
 
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 
 // Runs fn with the listener on the main thread. The director must exist: entries arriving
 // before the engine started, or after it ended, have nobody to act on them.
@@ -37,12 +39,17 @@ void flagEntry(const char* logFormat, const char* s, void (NativeListener::*sett
 
 }  // namespace
 
-void setNativeListener(NativeListener* listener) { g_listener.store(listener); }
-NativeListener* getNativeListener() { return g_listener.load(); }
+void setNativeListener(NativeListener* listener) {
+    g_listener.store(listener);
+}
+NativeListener* getNativeListener() {
+    return g_listener.load();
+}
 
 namespace native {
 
-void AppActivity_GetPhoneInfo(const char* s1, const char* s2, const char* s3, const char* s4, const char* s5) {
+void AppActivity_GetPhoneInfo(const char* s1, const char* s2, const char* s3, const char* s4,
+                              const char* s5) {
     std::string a = text(s1), b = text(s2), c = text(s3), d = text(s4), e = text(s5);
     ENG_LOG("info=%s", d.c_str());
     onMain([=](NativeListener* l) { l->onPhoneInfo(a, b, c, d, e); });
@@ -52,7 +59,9 @@ void AppActivity_InstallWechatText() {
     onMain([](NativeListener* l) { l->onInstallWechat(); });
 }
 
-void AppActivity_InstallWechat() { AppActivity_InstallWechatText(); }
+void AppActivity_InstallWechat() {
+    AppActivity_InstallWechatText();
+}
 
 void AppActivity_AddGold(int, int) {
     onMain([](NativeListener* l) { l->onAddGold(); });
@@ -65,7 +74,9 @@ void AppActivity_SetMwSDKParame(const char* s) {
     onMain([v](NativeListener* l) { l->onDeepLink(v); });
 }
 
-void AppActivity_SetConfigInfo(const char* s) { flagEntry("info=%s", s, &NativeListener::onWeChatInstalled); }
+void AppActivity_SetConfigInfo(const char* s) {
+    flagEntry("info=%s", s, &NativeListener::onWeChatInstalled);
+}
 void AppActivity_SetDingTalkInstall(const char* s) {
     flagEntry("info=%s", s, &NativeListener::onDingTalkInstalled);
 }

@@ -11,7 +11,7 @@ namespace platform {
 // What the core does with each entry (main thread, except getAndroidUrl). Every method has a
 // do-nothing default so a listener implements only what it knows.
 class NativeListener {
-public:
+  public:
     virtual ~NativeListener() = default;
     // AppActivity.GetPhoneInfo: the five strings, "" for a null one.
     virtual void onPhoneInfo(const std::string& /*s1*/, const std::string& /*s2*/, const std::string& /*s3*/,

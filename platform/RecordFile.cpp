@@ -16,10 +16,18 @@ namespace {
 
 void writeValue(rapidjson::Writer<rapidjson::StringBuffer>& w, const eng::Value& v) {
     switch (v.getType()) {
-        case eng::Value::Type::Null: w.Null(); break;
-        case eng::Value::Type::Bool: w.Bool(v.asBool()); break;
-        case eng::Value::Type::Int: w.Int64(v.asInt64()); break;
-        case eng::Value::Type::Double: w.Double(v.asDouble()); break;
+        case eng::Value::Type::Null:
+            w.Null();
+            break;
+        case eng::Value::Type::Bool:
+            w.Bool(v.asBool());
+            break;
+        case eng::Value::Type::Int:
+            w.Int64(v.asInt64());
+            break;
+        case eng::Value::Type::Double:
+            w.Double(v.asDouble());
+            break;
         case eng::Value::Type::String: {
             const std::string s = v.asString();
             w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));

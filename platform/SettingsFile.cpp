@@ -58,7 +58,9 @@ void KitSettings::destroyInstance() {
     g_kit = nullptr;
 }
 
-KitSettings::KitSettings() { reload(); }
+KitSettings::KitSettings() {
+    reload();
+}
 
 bool KitSettings::reload() {
     const std::string writable = eng::FileUtils::getInstance()->getWritablePath() + "KitCfg.xml";

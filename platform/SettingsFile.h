@@ -9,7 +9,7 @@
 namespace platform {
 
 class SettingsFile {
-public:
+  public:
     // Loads the first of `candidates` that exists (absolute paths, or names found through the
     // resource search paths). Returns false when none could be read and parsed.
     bool loadFirst(const std::vector<std::string>& candidates);
@@ -21,7 +21,7 @@ public:
     // The file that was loaded ("" when none).
     const std::string& source() const { return source_; }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
     std::string source_;
 };
@@ -29,7 +29,7 @@ private:
 // The kit ids and secrets ("KitCfg.xml"): the writable directory's copy wins over the one
 // shipped under res/GameCfg, so a deployment can supply its own without rebuilding.
 class KitSettings {
-public:
+  public:
     static KitSettings* getInstance();
     static void destroyInstance();
     // Reads the file again.
@@ -38,7 +38,7 @@ public:
     // Tests and tools can set a value in memory.
     void set(const std::string& name, const std::string& value) { file_.set(name, value); }
 
-private:
+  private:
     KitSettings();
     SettingsFile file_;
 };

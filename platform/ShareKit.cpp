@@ -22,7 +22,8 @@ void FileShareKit::registerApp(const std::string& appKey, const std::map<std::st
 void FileShareKit::shareContent(int platform, const Fields& content, Callback callback) {
     eng::ValueMap c;
     for (const auto& [k, v] : content) c[k] = v;
-    appendRecord(kRecordFile, {{"op", "share"}, {"platform", platform}, {"content", eng::Value(std::move(c))}});
+    appendRecord(kRecordFile,
+                 {{"op", "share"}, {"platform", platform}, {"content", eng::Value(std::move(c))}});
     const int code = ++requests_;
     const int state = nextState_;
     if (!callback) return;

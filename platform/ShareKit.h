@@ -9,7 +9,7 @@
 namespace platform {
 
 class ShareKit {
-public:
+  public:
     // Platform numbers of the kit.
     static constexpr int kWeChatSession = 22;  // a WeChat chat
     static constexpr int kWeChatMoments = 23;
@@ -37,14 +37,14 @@ public:
 // Records every registration and share in "sharekit.jsonl" (secrets redacted) and reports
 // success on the next frame.
 class FileShareKit : public ShareKit {
-public:
+  public:
     static constexpr const char* kRecordFile = "sharekit.jsonl";
     void registerApp(const std::string& appKey, const std::map<std::string, Fields>& platforms) override;
     void shareContent(int platform, const Fields& content, Callback callback) override;
     // The state the next shares report (tests of the failure path).
     void setNextState(int state) { nextState_ = state; }
 
-private:
+  private:
     int nextState_ = kStateSuccess;
     int requests_ = 0;
 };

@@ -17,7 +17,8 @@ namespace {
 constexpr double kLevelInterval = 0.1;
 
 std::string uniqueName(unsigned counter) {
-    static std::mt19937_64 rng(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 rng(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     char buf[48];
     std::snprintf(buf, sizeof buf, "%016llx-%u.wav", static_cast<unsigned long long>(rng()), counter);
     return buf;
@@ -43,8 +44,10 @@ bool StandInVoiceKit::initSDK(unsigned long appId, const std::string& path, bool
     eng::FileUtils::getInstance()->createDirectory(cacheDir_);
     if (!store_) {
         const std::string url = platform::KitSettings::getInstance()->get("VoiceFileUrl");
-        if (url.empty()) store_ = std::make_unique<LocalVoiceFileStore>(dir_ + "voice_store/");
-        else store_ = std::make_unique<HttpVoiceFileStore>(url);
+        if (url.empty())
+            store_ = std::make_unique<LocalVoiceFileStore>(dir_ + "voice_store/");
+        else
+            store_ = std::make_unique<HttpVoiceFileStore>(url);
     }
     initialised_ = true;
     return true;
@@ -93,7 +96,9 @@ void StandInVoiceKit::cpLogin(const std::string& userId, const std::string& iden
     postReport(std::move(r));
 }
 
-void StandInVoiceKit::cpLogout() { loggedIn_ = false; }
+void StandInVoiceKit::cpLogout() {
+    loggedIn_ = false;
+}
 
 void StandInVoiceKit::setRecord(unsigned maxSeconds, bool volumeReports) {
     maxSeconds_ = maxSeconds ? maxSeconds : 60;
@@ -124,7 +129,8 @@ void StandInVoiceKit::finishRecording() {
     RecordStopNotify r;
     r.strfilepath = recordPath_;
     r.time = static_cast<unsigned>(recorded_ * 1000 + 0.5);
-    if (!writeWav(recordPath_, samples, kSampleRate)) ENG_LOGE("voice kit: cannot write %s", recordPath_.c_str());
+    if (!writeWav(recordPath_, samples, kSampleRate))
+        ENG_LOGE("voice kit: cannot write %s", recordPath_.c_str());
     postReport(std::move(r));
 }
 
@@ -139,7 +145,8 @@ void StandInVoiceKit::cancelRecord() {
 
 void StandInVoiceKit::upLoadFile(const std::string& path, const std::string&) {
     bool ok = false;
-    const auto data = initialised_ ? eng::FileUtils::getInstance()->getDataFromFile(path, &ok) : std::vector<uint8_t>{};
+    const auto data =
+        initialised_ ? eng::FileUtils::getInstance()->getDataFromFile(path, &ok) : std::vector<uint8_t>{};
     if (!ok) {
         postReport(UpLoadFileRespond{1, "cannot read the recording", "", 0});
         return;
@@ -147,8 +154,10 @@ void StandInVoiceKit::upLoadFile(const std::string& path, const std::string&) {
     std::weak_ptr<int> alive = life_;
     store_->upload(data, uniqueName(++uploads_), [this, alive](int result, const std::string& detail) {
         if (alive.expired()) return;
-        if (result == 0) postReport(UpLoadFileRespond{0, "", detail, 100});
-        else postReport(UpLoadFileRespond{result, detail, "", 0});
+        if (result == 0)
+            postReport(UpLoadFileRespond{0, "", detail, 100});
+        else
+            postReport(UpLoadFileRespond{result, detail, "", 0});
     });
 }
 

@@ -16,7 +16,7 @@
 namespace YVSDK {
 
 class StandInVoiceKit : public YVTool {
-public:
+  public:
     static constexpr unsigned kSampleRate = 8000;
     // Playback length assumed for a file that is not a WAV file.
     static constexpr double kUnknownDuration = 1.0;
@@ -53,7 +53,7 @@ public:
     bool isInitialised() const { return initialised_; }
     VoiceFileStore* fileStore() const { return store_.get(); }
 
-private:
+  private:
     void finishRecording();
     void startPlayback(const std::string& file, const std::string& ext);
     void endPlayback(int result, const std::string& msg);

@@ -15,15 +15,17 @@ void later(VoiceFileStore::Done done, int result, std::string detail) {
         [done = std::move(done), result, detail = std::move(detail)] { done(result, detail); });
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -48,8 +50,10 @@ void HttpVoiceFileStore::upload(const std::vector<uint8_t>& data, const std::str
     req->setHeaders({"Content-Type: audio/wav"});
     req->setResponseCallback([done, url](eng::HttpClient*, eng::HttpResponse* resp) {
         if (!done) return;
-        if (resp && resp->isSucceed()) done(0, url);
-        else done(1, resp ? resp->getErrorBuffer() : "no response");
+        if (resp && resp->isSucceed())
+            done(0, url);
+        else
+            done(1, resp ? resp->getErrorBuffer() : "no response");
     });
     eng::HttpClient::getInstance()->send(req);
 }
@@ -70,8 +74,10 @@ void HttpVoiceFileStore::download(const std::string& address, const std::string&
         }
         const auto* body = resp->getResponseData();
         std::vector<uint8_t> bytes(body->begin(), body->end());
-        if (!eng::FileUtils::getInstance()->writeDataToFile(bytes, destPath)) done(1, "cannot write " + destPath);
-        else done(0, destPath);
+        if (!eng::FileUtils::getInstance()->writeDataToFile(bytes, destPath))
+            done(1, "cannot write " + destPath);
+        else
+            done(0, destPath);
     });
     eng::HttpClient::getInstance()->send(req);
 }
@@ -96,7 +102,8 @@ void LocalVoiceFileStore::upload(const std::vector<uint8_t>& data, const std::st
 }
 
 void LocalVoiceFileStore::download(const std::string& address, const std::string& destPath, Done done) {
-    const std::string name = startsWith(address, kScheme) ? address.substr(std::char_traits<char>::length(kScheme)) : "";
+    const std::string name =
+        startsWith(address, kScheme) ? address.substr(std::char_traits<char>::length(kScheme)) : "";
     if (!isPlainFileName(name)) {
         later(std::move(done), 1, "not an address of this store");
         return;

@@ -9,7 +9,7 @@
 namespace YVSDK {
 
 class VoiceFileStore {
-public:
+  public:
     // (0, address or path) on success; (non-zero, reason) on failure.
     using Done = std::function<void(int result, const std::string& detail)>;
     virtual ~VoiceFileStore() = default;
@@ -20,26 +20,26 @@ public:
 
 // PUT <base>/<name> to store, GET <address> to fetch (http and https addresses only).
 class HttpVoiceFileStore : public VoiceFileStore {
-public:
+  public:
     explicit HttpVoiceFileStore(std::string baseUrl);
     void upload(const std::vector<uint8_t>& data, const std::string& name, Done done) override;
     void download(const std::string& address, const std::string& destPath, Done done) override;
 
-private:
+  private:
     std::string base_;
 };
 
 // Files kept in a directory; addresses are "local:<name>", and only plain names inside the
 // directory are served.
 class LocalVoiceFileStore : public VoiceFileStore {
-public:
+  public:
     static constexpr const char* kScheme = "local:";
     explicit LocalVoiceFileStore(std::string dir);
     void upload(const std::vector<uint8_t>& data, const std::string& name, Done done) override;
     void download(const std::string& address, const std::string& destPath, Done done) override;
     const std::string& dir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
 };
 

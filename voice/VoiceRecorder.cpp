@@ -53,7 +53,9 @@ std::vector<int16_t> ToneRecorder::stop() {
 
 // --- MicrophoneRecorder ---
 
-MicrophoneRecorder::~MicrophoneRecorder() { close(); }
+MicrophoneRecorder::~MicrophoneRecorder() {
+    close();
+}
 
 bool MicrophoneRecorder::start(unsigned sampleRate) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

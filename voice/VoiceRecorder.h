@@ -10,7 +10,7 @@
 namespace YVSDK {
 
 class VoiceRecorder {
-public:
+  public:
     virtual ~VoiceRecorder() = default;
     // False when this source cannot record here.
     virtual bool start(unsigned sampleRate) = 0;
@@ -23,13 +23,13 @@ public:
 };
 
 class ToneRecorder : public VoiceRecorder {
-public:
+  public:
     bool start(unsigned sampleRate) override;
     void advance(float dt) override;
     int level() const override { return level_; }
     std::vector<int16_t> stop() override;
 
-private:
+  private:
     unsigned rate_ = 8000;
     double time_ = 0;
     double pending_ = 0;  // fractional samples carried to the next advance
@@ -39,14 +39,14 @@ private:
 
 // Records from the default capture device through SDL.
 class MicrophoneRecorder : public VoiceRecorder {
-public:
+  public:
     ~MicrophoneRecorder() override;
     bool start(unsigned sampleRate) override;
     void advance(float) override {}
     int level() const override;
     std::vector<int16_t> stop() override;
 
-private:
+  private:
     static void onAudio(void* self, uint8_t* stream, int len);
     void close();
 

@@ -22,8 +22,12 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-bool tagAt(const std::vector<uint8_t>& b, size_t at, const char* tag) { return std::memcmp(&b[at], tag, 4) == 0; }
+uint16_t get16(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
+bool tagAt(const std::vector<uint8_t>& b, size_t at, const char* tag) {
+    return std::memcmp(&b[at], tag, 4) == 0;
+}
 
 }  // namespace
 

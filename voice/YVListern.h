@@ -56,48 +56,48 @@ struct DownLoadFileRespond {
 };
 
 class YVListern {
-public:
+  public:
     virtual ~YVListern() = default;
 };
 
 class YVLoginListern : public virtual YVListern {
-public:
+  public:
     virtual void onLoginListern(LoginResponse* r) = 0;
 };
 class YVRecordVoiceListern : public virtual YVListern {
-public:
+  public:
     virtual void onRecordVoiceListern(RecordVoiceNotify* r) = 0;
 };
 class YVStopRecordListern : public virtual YVListern {
-public:
+  public:
     virtual void onStopRecordListern(RecordStopNotify* r) = 0;
 };
 class YVUpLoadFileListern : public virtual YVListern {
-public:
+  public:
     virtual void onUpLoadFileListern(UpLoadFileRespond* r) = 0;
 };
 class YVDownloadVoiceListern : public virtual YVListern {
-public:
+  public:
     virtual void onDownloadVoiceListern(DownloadVoiceRespond* r) = 0;
 };
 class YVFinishPlayListern : public virtual YVListern {
-public:
+  public:
     virtual void onFinishPlayListern(StartPlayVoiceRespond* r) = 0;
 };
 class YVReConnectListern : public virtual YVListern {
-public:
+  public:
     virtual void onReConnectListern(ReconnectionNotify* r) = 0;
 };
 class YVFlowListern : public virtual YVListern {
-public:
+  public:
     virtual void onFlowListern(YunvaflowRespond* r) = 0;
 };
 class YVFinishSpeechListern : public virtual YVListern {
-public:
+  public:
     virtual void onFinishSpeechListern(SpeechStopRespond* r) = 0;
 };
 class YVDownLoadFileListern : public virtual YVListern {
-public:
+  public:
     virtual void onDownLoadFileListern(DownLoadFileRespond* r) = 0;
 };
 

@@ -20,9 +20,13 @@ YVTool* YVTool::getInstance() {
     return g_kit.get();
 }
 
-void YVTool::setInstance(std::unique_ptr<YVTool> kit) { g_kit = std::move(kit); }
+void YVTool::setInstance(std::unique_ptr<YVTool> kit) {
+    g_kit = std::move(kit);
+}
 
-void YVTool::destroyInstance() { g_kit.reset(); }
+void YVTool::destroyInstance() {
+    g_kit.reset();
+}
 
 void YVTool::addListern(YVListern* l) {
     if (!l || std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) return;
@@ -33,12 +37,15 @@ void YVTool::delListern(YVListern* l) {
     auto it = std::find(listeners_.begin(), listeners_.end(), l);
     if (it == listeners_.end()) return;
     // While delivering, keep the slots in place; they are compacted afterwards.
-    if (dispatching_) *it = nullptr;
-    else listeners_.erase(it);
+    if (dispatching_)
+        *it = nullptr;
+    else
+        listeners_.erase(it);
 }
 
 size_t YVTool::listernCount() const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](auto* l) { return l; }));
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(), [](auto* l) { return l; }));
 }
 
 size_t YVTool::pendingReports() const {
@@ -67,7 +74,8 @@ void YVTool::dispatchMsg(float) {
     ++dispatching_;
     for (auto& r : batch) deliver(r);
     --dispatching_;
-    if (!dispatching_) listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
+    if (!dispatching_)
+        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
 }
 
 void YVTool::deliver(Report& report) {
@@ -77,7 +85,8 @@ void YVTool::deliver(Report& report) {
         std::visit(
             [l](auto& r) {
                 using T = std::decay_t<decltype(r)>;
-                if constexpr (std::is_same_v<T, LoginResponse>) call(l, &YVLoginListern::onLoginListern, r);
+                if constexpr (std::is_same_v<T, LoginResponse>)
+                    call(l, &YVLoginListern::onLoginListern, r);
                 else if constexpr (std::is_same_v<T, RecordVoiceNotify>)
                     call(l, &YVRecordVoiceListern::onRecordVoiceListern, r);
                 else if constexpr (std::is_same_v<T, RecordStopNotify>)
@@ -90,10 +99,12 @@ void YVTool::deliver(Report& report) {
                     call(l, &YVFinishPlayListern::onFinishPlayListern, r);
                 else if constexpr (std::is_same_v<T, ReconnectionNotify>)
                     call(l, &YVReConnectListern::onReConnectListern, r);
-                else if constexpr (std::is_same_v<T, YunvaflowRespond>) call(l, &YVFlowListern::onFlowListern, r);
+                else if constexpr (std::is_same_v<T, YunvaflowRespond>)
+                    call(l, &YVFlowListern::onFlowListern, r);
                 else if constexpr (std::is_same_v<T, SpeechStopRespond>)
                     call(l, &YVFinishSpeechListern::onFinishSpeechListern, r);
-                else call(l, &YVDownLoadFileListern::onDownLoadFileListern, r);
+                else
+                    call(l, &YVDownLoadFileListern::onDownLoadFileListern, r);
             },
             report);
     }

@@ -17,7 +17,7 @@
 namespace YVSDK {
 
 class YVTool {
-public:
+  public:
     // The installed kit; the stand-in kit unless another was installed.
     static YVTool* getInstance();
     static void setInstance(std::unique_ptr<YVTool> kit);
@@ -57,12 +57,12 @@ public:
                                 DownloadVoiceRespond, StartPlayVoiceRespond, ReconnectionNotify,
                                 YunvaflowRespond, SpeechStopRespond, DownLoadFileRespond>;
 
-protected:
+  protected:
     // Thread-safe.
     void postReport(Report r);
     void clearReports();
 
-private:
+  private:
     void deliver(Report& r);
 
     mutable std::mutex mutex_;

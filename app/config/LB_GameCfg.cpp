@@ -40,24 +40,38 @@ bool LB_GameCfg::readCfgText(const std::string& xml) {
         const char* name = e->Name();
         const std::string text = e->GetText() ? e->GetText() : "";
         auto is = [name](const char* n) { return std::strcmp(name, n) == 0; };
-        if (is("Android_Server")) server_ = text;
-        else if (is("IOS_Server")) iosServer_ = text;
-        else if (is("Android_Url")) url_ = text;
-        else if (is("IOS_Url")) iosUrl_ = currentIosUrl_ = text;
-        else if (is("AliCarllBackUrl")) aliCallBackUrl_ = text;
-        else if (is("DefaultNamespace")) defaultNamespace_ = text;
-        else if (is("BuildTime")) buildTime_ = text;
-        else if (is("ShowBuild")) showBuild_ = text == "1";
-        else if (is("UmengID")) umengId_ = text;
-        else if (is("WeChatHeadUrl")) wechatHeadUrl_ = text;
+        if (is("Android_Server"))
+            server_ = text;
+        else if (is("IOS_Server"))
+            iosServer_ = text;
+        else if (is("Android_Url"))
+            url_ = text;
+        else if (is("IOS_Url"))
+            iosUrl_ = currentIosUrl_ = text;
+        else if (is("AliCarllBackUrl"))
+            aliCallBackUrl_ = text;
+        else if (is("DefaultNamespace"))
+            defaultNamespace_ = text;
+        else if (is("BuildTime"))
+            buildTime_ = text;
+        else if (is("ShowBuild"))
+            showBuild_ = text == "1";
+        else if (is("UmengID"))
+            umengId_ = text;
+        else if (is("WeChatHeadUrl"))
+            wechatHeadUrl_ = text;
         else if (is("UpdateUrl")) {
             updateUrl_ = text;
             std::lock_guard<std::mutex> lock(updateMutex_);
             currentUpdateUrl_ = text;
-        } else if (is("AndroidReserve_UpdateUrl")) reserveUpdateUrl_ = text;
-        else if (is("IOSReserve_Url")) iosReserveUrl_ = text;
-        else if (is("WechatShareImg")) shareImg_ = text;
-        else if (is("WechatShareUrl")) shareUrl_ = text;
+        } else if (is("AndroidReserve_UpdateUrl"))
+            reserveUpdateUrl_ = text;
+        else if (is("IOSReserve_Url"))
+            iosReserveUrl_ = text;
+        else if (is("WechatShareImg"))
+            shareImg_ = text;
+        else if (is("WechatShareUrl"))
+            shareUrl_ = text;
     }
     return true;
 }

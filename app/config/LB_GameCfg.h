@@ -7,7 +7,7 @@
 #include <string>
 
 class LB_GameCfg {
-public:
+  public:
     static constexpr const char* kFile = "res/GameCfg/GameCfg.xml";
     // The analytics channel meaning "analytics off".
     static constexpr const char* kNoAnalytics = "nothing";
@@ -44,7 +44,7 @@ public:
     // true: the reserve update URL becomes current; false: the main one again. Thread-safe.
     void changeUrlServer(bool reserve);
 
-private:
+  private:
     LB_GameCfg() = default;
 
     std::string server_, iosServer_, url_, iosUrl_, currentIosUrl_, aliCallBackUrl_, defaultNamespace_;

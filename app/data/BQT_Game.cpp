@@ -52,6 +52,10 @@ void BQT_Game::init() {
     if (notificationFactory()) notificationFactory()();
 }
 
-bool BQT_Game::isInitialised() { return g_done; }
+bool BQT_Game::isInitialised() {
+    return g_done;
+}
 
-void BQT_Game::setNotificationCentreFactory(std::function<void()> create) { notificationFactory() = std::move(create); }
+void BQT_Game::setNotificationCentreFactory(std::function<void()> create) {
+    notificationFactory() = std::move(create);
+}

@@ -6,7 +6,7 @@
 #include <vector>
 
 class BQT_Game {
-public:
+  public:
     struct TableFile {
         const char* path;
         int result;

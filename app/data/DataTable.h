@@ -28,7 +28,7 @@ inline uint32_t readU32(const uint8_t* p) {
 // reading exactly kSize bytes.
 template <class T, class K = unsigned>
 class DataTable {
-public:
+  public:
     static DataTable& GetInstance() {
         static DataTable table;
         return table;
@@ -44,7 +44,8 @@ public:
     }
 
     int LoadBytes(const uint8_t* data, size_t len) {
-        if (len < 4 || data[0] != 'D' || data[1] != 'T' || data[2] != 'B' || data[3] != 'L') return dtbl::kBadMagic;
+        if (len < 4 || data[0] != 'D' || data[1] != 'T' || data[2] != 'B' || data[3] != 'L')
+            return dtbl::kBadMagic;
         if (len < 8) return dtbl::kUnreadable;
         const uint32_t count = dtbl::readU32(data + 4);
         size_t at = 8;
@@ -65,7 +66,7 @@ public:
     const std::map<K, T>& records() const { return records_; }
     void clear() { records_.clear(); }
 
-private:
+  private:
     DataTable() = default;
     std::map<K, T> records_;
 };

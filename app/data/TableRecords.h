@@ -26,13 +26,14 @@ struct RawTableRecord {
     // The body up to its first zero byte.
     std::string text() const {
         const auto* end = static_cast<const uint8_t*>(std::memchr(body.data(), 0, body.size()));
-        return std::string(reinterpret_cast<const char*>(body.data()), end ? size_t(end - body.data()) : body.size());
+        return std::string(reinterpret_cast<const char*>(body.data()),
+                           end ? size_t(end - body.data()) : body.size());
     }
 };
 
-#define MJ_TABLE_RECORD(Name, Size)                                             \
-    struct Name : RawTableRecord<Size> {                                       \
-        static Name decode(const uint8_t* p) { return decodeAs<Name>(p); }     \
+#define MJ_TABLE_RECORD(Name, Size)                                        \
+    struct Name : RawTableRecord<Size> {                                   \
+        static Name decode(const uint8_t* p) { return decodeAs<Name>(p); } \
     };
 
 MJ_TABLE_RECORD(AiUser, 39)

@@ -69,12 +69,26 @@ void AppNativeListener::onCheckUpdateResult(int code) {
     setUpdateResultCode(code);
 }
 
-std::string AppNativeListener::getAndroidUrl() { return LB_GameCfg::getInstance()->getAndroidUpdateUrl(); }
+std::string AppNativeListener::getAndroidUrl() {
+    return LB_GameCfg::getInstance()->getAndroidUpdateUrl();
+}
 
-void AppNativeListener::onDeepLink(const std::string& text) { MWCallBack::getInstance()->SetCallBack(text.c_str()); }
+void AppNativeListener::onDeepLink(const std::string& text) {
+    MWCallBack::getInstance()->SetCallBack(text.c_str());
+}
 
-void AppNativeListener::onWeChatInstalled(bool on) { LB_AndroidManager::getInstance()->setWeChatInstalled(on); }
-void AppNativeListener::onDingTalkInstalled(bool on) { LB_AndroidManager::getInstance()->setDingTalkInstalled(on); }
-void AppNativeListener::onDingTalkSupported(bool on) { LB_AndroidManager::getInstance()->setDingTalkSupported(on); }
-void AppNativeListener::onAlipayInstalled(bool on) { LB_AndroidManager::getInstance()->setAlipayInstalled(on); }
-void AppNativeListener::onAlipaySupported(bool on) { LB_AndroidManager::getInstance()->setAlipaySupported(on); }
+void AppNativeListener::onWeChatInstalled(bool on) {
+    LB_AndroidManager::getInstance()->setWeChatInstalled(on);
+}
+void AppNativeListener::onDingTalkInstalled(bool on) {
+    LB_AndroidManager::getInstance()->setDingTalkInstalled(on);
+}
+void AppNativeListener::onDingTalkSupported(bool on) {
+    LB_AndroidManager::getInstance()->setDingTalkSupported(on);
+}
+void AppNativeListener::onAlipayInstalled(bool on) {
+    LB_AndroidManager::getInstance()->setAlipayInstalled(on);
+}
+void AppNativeListener::onAlipaySupported(bool on) {
+    LB_AndroidManager::getInstance()->setAlipaySupported(on);
+}

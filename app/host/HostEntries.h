@@ -22,7 +22,7 @@ struct LB_HostHooks {
 LB_HostHooks& hostHooks();
 
 class AppNativeListener : public platform::NativeListener {
-public:
+  public:
     static constexpr const char* kInstallWeChatText = "请您先安装微信！";
     // The update check's success code.
     static constexpr int kUpdateOk = 200;
@@ -30,8 +30,8 @@ public:
     // Installs the one listener of the application.
     static AppNativeListener* install();
 
-    void onPhoneInfo(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& s4,
-                     const std::string& s5) override;
+    void onPhoneInfo(const std::string& s1, const std::string& s2, const std::string& s3,
+                     const std::string& s4, const std::string& s5) override;
     void onInstallWechat() override;
     void onAddGold() override;
     void onAddWechatGold() override;
@@ -49,6 +49,6 @@ public:
     static int getUpdateResultCode() { return updateResult_.load(); }
     static void setUpdateResultCode(int code) { updateResult_.store(code); }
 
-private:
+  private:
     static std::atomic<int> updateResult_;
 };

@@ -3,7 +3,7 @@
 // installed DingTalk and Alipay are new enough to share to. All false until the host says.
 
 class LB_AndroidManager {
-public:
+  public:
     static LB_AndroidManager* getInstance();
     static void destroyInstance();
 
@@ -18,7 +18,7 @@ public:
     bool getAlipaySupported() const { return alipaySupported_; }
     void setAlipaySupported(bool on) { alipaySupported_ = on; }
 
-private:
+  private:
     LB_AndroidManager() = default;
     bool weChat_ = false;
     bool dingTalk_ = false;

@@ -34,8 +34,8 @@ void LoadWXImg::destroyInstance() {
 std::string LoadWXImg::avatarUrl(const std::string& base, const std::string& userIdText, int size) {
     const long id = std::strtol(userIdText.c_str(), nullptr, 10);
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%s%d/%s-%d.jpg", base.c_str(), static_cast<int>(id / 10000), userIdText.c_str(),
-                  size);
+    std::snprintf(buf, sizeof buf, "%s%d/%s-%d.jpg", base.c_str(), static_cast<int>(id / 10000),
+                  userIdText.c_str(), size);
     return buf;
 }
 
@@ -54,7 +54,8 @@ bool LoadWXImg::LoadWXIcon(const std::string& userIdText, int size) {
     }
     const std::string url = avatarUrl(LB_GameCfg::getInstance()->getWechatHeadUrl(), userIdText, size);
     const std::string tag = userIdText + "-" + std::to_string(size);
-    RequestImage(url, "", tag, [this](eng::HttpClient* c, eng::HttpResponse* r) { onHttpRequestImageCompleted(c, r); });
+    RequestImage(url, "", tag,
+                 [this](eng::HttpClient* c, eng::HttpResponse* r) { onHttpRequestImageCompleted(c, r); });
     return true;
 }
 
@@ -78,7 +79,8 @@ void LoadWXImg::onHttpRequestImageCompleted(eng::HttpClient*, eng::HttpResponse*
     const std::string& tag = response->getHttpRequest()->getTag();
     const auto* body = response->getResponseData();
     const std::string path = eng::FileUtils::getInstance()->getWritablePath() + tag + ".jpg";
-    if (!eng::FileUtils::getInstance()->writeDataToFile(std::vector<uint8_t>(body->begin(), body->end()), path)) {
+    if (!eng::FileUtils::getInstance()->writeDataToFile(std::vector<uint8_t>(body->begin(), body->end()),
+                                                        path)) {
         ENG_LOGW("cannot write the avatar %s", path.c_str());
         return;
     }

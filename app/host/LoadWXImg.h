@@ -8,7 +8,7 @@
 #include "engine/HttpClient.h"
 
 class LoadWXImg {
-public:
+  public:
     static constexpr const char* kFinished = "DOWNLOAD_FINISHED";
     static constexpr int kSize = 96;
 
@@ -26,6 +26,6 @@ public:
     // "<writable dir>/<user id>-96.jpg", where screens look for the picture.
     static std::string cachedAvatarPath(unsigned userId);
 
-private:
+  private:
     LoadWXImg() = default;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 class BQT_ShareControl {
-public:
+  public:
     // Share types.
     static constexpr int kWeChat = 1;
     static constexpr int kDingTalk = 2;

@@ -19,13 +19,17 @@ Sundry::ScreenCapture& capture() {
 }
 
 void reportFailure(int code) {
-    if (BQT_ShareControl* c = BQT_ShareControl::get()) c->onWeChatShareFailed(code);
-    else ENG_LOGW("share failed (%d)", code);
+    if (BQT_ShareControl* c = BQT_ShareControl::get())
+        c->onWeChatShareFailed(code);
+    else
+        ENG_LOGW("share failed (%d)", code);
 }
 
 void prompt(const std::string& text) {
-    if (BQT_ShareControl* c = BQT_ShareControl::get()) c->showSysPromptLayer(text);
-    else ENG_LOGW("share prompt: %s", text.c_str());
+    if (BQT_ShareControl* c = BQT_ShareControl::get())
+        c->showSysPromptLayer(text);
+    else
+        ENG_LOGW("share prompt: %s", text.c_str());
 }
 
 void onShareResult(int code, int state, int platform, const platform::ShareKit::Fields& info) {
@@ -47,19 +51,29 @@ bool checkApp(bool installed, bool supported, const char* installText, const cha
 
 }  // namespace
 
-BQT_ShareControl* BQT_ShareControl::get() { return g_control; }
-void BQT_ShareControl::install(BQT_ShareControl* control) { g_control = control; }
+BQT_ShareControl* BQT_ShareControl::get() {
+    return g_control;
+}
+void BQT_ShareControl::install(BQT_ShareControl* control) {
+    g_control = control;
+}
 
 namespace Sundry {
 
-void setScreenCapture(ScreenCapture c) { capture() = std::move(c); }
+void setScreenCapture(ScreenCapture c) {
+    capture() = std::move(c);
+}
 
 void shareInviteFriendFunction(const std::string& title, const std::string& content, const std::string& image,
                                const std::string& url, bool toMoments) {
     CommonMethod::addWaitingLayer(0);
     platform::Kits::shareKit()->shareContent(
         toMoments ? platform::ShareKit::kWeChatMoments : platform::ShareKit::kWeChatSession,
-        {{"title", title}, {"content", content}, {"image", image}, {"url", url}, {"type", platform::ShareKit::kTypeWebPage}},
+        {{"title", title},
+         {"content", content},
+         {"image", image},
+         {"url", url},
+         {"type", platform::ShareKit::kTypeWebPage}},
         onShareResult);
 }
 
@@ -69,13 +83,15 @@ void sharePlaybackCodeFunction(const std::string& code) {
         return;
     }
     platform::Kits::shareKit()->shareContent(platform::ShareKit::kWeChatSession,
-                                             {{"content", code}, {"type", platform::ShareKit::kTypeText}}, onShareResult);
+                                             {{"content", code}, {"type", platform::ShareKit::kTypeText}},
+                                             onShareResult);
 }
 
 void shareLinkToDingTalk(const std::string& title, const std::string& description, const std::string& picture,
                          const std::string& link) {
     LB_AndroidManager* m = LB_AndroidManager::getInstance();
-    if (!checkApp(m->getDingTalkInstalled(), m->getDingTalkSupported(), kInstallDingTalk, kOldDingTalk)) return;
+    if (!checkApp(m->getDingTalkInstalled(), m->getDingTalkSupported(), kInstallDingTalk, kOldDingTalk))
+        return;
     platform::hostcalls::shareLinkToDingTalk({"106", "2", title, description, picture, link});
 }
 
@@ -114,16 +130,20 @@ void shareCaptureScreen(const std::string& fileName) {
         if (fu->isFileExist(path)) fu->removeFile(path);
     }
     auto done = [](bool ok, const std::string& p) { shareScreen(ok, p); };
-    if (capture()) capture()(path, done);
-    else eng::captureScreen(done, path);
+    if (capture())
+        capture()(path, done);
+    else
+        eng::captureScreen(done, path);
 }
 
 void shareScreen(bool ok, const std::string& path) {
     BQT_ShareControl* control = BQT_ShareControl::get();
     if (control) control->setScreenShareRunning(false);
     if (!ok) {
-        if (control) control->showSysPromptLayer(BQT_ShareControl::kCaptureFailed);
-        else ENG_LOGW("screen capture failed");
+        if (control)
+            control->showSysPromptLayer(BQT_ShareControl::kCaptureFailed);
+        else
+            ENG_LOGW("screen capture failed");
         return;
     }
     const int type = control ? control->getShareType() : BQT_ShareControl::kWeChat;
@@ -144,8 +164,12 @@ void shareResultCallBack(int, int state, int, const std::map<std::string, std::s
     if (state == platform::ShareKit::kStateFail) reportFailure(BQT_ShareControl::kShareFailed);
 }
 
-void shareToDingTalk(const std::string& path) { platform::hostcalls::shareToDingTalk({"106", "1", path}); }
+void shareToDingTalk(const std::string& path) {
+    platform::hostcalls::shareToDingTalk({"106", "1", path});
+}
 
-void shareImgToZFB(const std::string& path) { platform::hostcalls::shareToDingTalk({"106", "3", path}); }
+void shareImgToZFB(const std::string& path) {
+    platform::hostcalls::shareToDingTalk({"106", "3", path});
+}
 
 }  // namespace Sundry

@@ -31,7 +31,8 @@ void shareImgToZFB(const std::string& path);
 
 // The screenshot: capture the screen to `path`, then call done(ok, path). Without one, the
 // engine's software capture of the running scene is used.
-using ScreenCapture = std::function<void(const std::string& path, std::function<void(bool, const std::string&)> done)>;
+using ScreenCapture =
+    std::function<void(const std::string& path, std::function<void(bool, const std::string&)> done)>;
 void setScreenCapture(ScreenCapture capture);
 
 }  // namespace Sundry

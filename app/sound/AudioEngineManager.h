@@ -5,7 +5,7 @@
 #include "engine/Ref.h"
 
 class AudioEngineManager : public eng::Ref {
-public:
+  public:
     static AudioEngineManager* getInstance();
     static void destroyInstance();
 
@@ -13,7 +13,7 @@ public:
     int getBackgroundMusicId() const { return musicId_; }
     void setBackgroundMusicId(int id) { musicId_ = id; }
 
-private:
+  private:
     AudioEngineManager() = default;
     int musicId_ = -1;
 };

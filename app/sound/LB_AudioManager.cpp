@@ -13,8 +13,12 @@ constexpr const char* kEffect = "LB_EFFECT";
 constexpr const char* kClick = "LB_EFFECT_CLICK_BTN";
 constexpr const char* kMusicFile = "LB_BGMusic.mp3";
 
-eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
-eng::AudioEngine* audio() { return eng::AudioEngine::getInstance(); }
+eng::UserDefault* store() {
+    return eng::UserDefault::getInstance();
+}
+eng::AudioEngine* audio() {
+    return eng::AudioEngine::getInstance();
+}
 
 }  // namespace
 
@@ -40,9 +44,15 @@ LB_AudioManager::LB_AudioManager() {
     if (!isOpenEffect()) audio()->stopAllEffects();
 }
 
-bool LB_AudioManager::isOpenBackMusic() const { return store()->getBoolForKey(kMusic); }
-bool LB_AudioManager::isOpenEffect() const { return store()->getBoolForKey(kEffect); }
-bool LB_AudioManager::isOpenButtonEffect() const { return store()->getBoolForKey(kClick); }
+bool LB_AudioManager::isOpenBackMusic() const {
+    return store()->getBoolForKey(kMusic);
+}
+bool LB_AudioManager::isOpenEffect() const {
+    return store()->getBoolForKey(kEffect);
+}
+bool LB_AudioManager::isOpenButtonEffect() const {
+    return store()->getBoolForKey(kClick);
+}
 
 void LB_AudioManager::playBackMusic() {
     if (!isOpenBackMusic()) return;
@@ -61,8 +71,10 @@ void LB_AudioManager::setIsOpenBackMusic(bool on, int which) {
     store()->setBoolForKey(kMusic, on);
     store()->flush();
     if (on) {
-        if (which == 1) playBackMusic();
-        else playGameMusic();
+        if (which == 1)
+            playBackMusic();
+        else
+            playGameMusic();
     } else if (audio()->isBackgroundMusicPlaying()) {
         audio()->stopBackgroundMusic();
     }
@@ -88,17 +100,36 @@ void LB_AudioManager::playGameEffect(int type, bool) {
             if (!isOpenButtonEffect()) return;
             file = "click_btn.mp3";
             break;
-        case kGoldDown: file = "LB_GoldDown.mp3"; break;
-        case kOpenAnima: file = "LB_OpenAnima.mp3"; break;
-        case kCloseAnima: file = "LB_CloseAnima.mp3"; break;
-        default: return;
+        case kGoldDown:
+            file = "LB_GoldDown.mp3";
+            break;
+        case kOpenAnima:
+            file = "LB_OpenAnima.mp3";
+            break;
+        case kCloseAnima:
+            file = "LB_CloseAnima.mp3";
+            break;
+        default:
+            return;
     }
     audio()->playEffect(file, false);
 }
 
-void LB_AudioManager::pauseMusic() { audio()->pauseBackgroundMusic(); }
-void LB_AudioManager::resumeMusic() { audio()->resumeBackgroundMusic(); }
-void LB_AudioManager::stopMusic() { audio()->stopBackgroundMusic(); }
-void LB_AudioManager::pauseEffect() { audio()->pauseAllEffects(); }
-void LB_AudioManager::resumeEffect() { audio()->resumeAllEffects(); }
-void LB_AudioManager::stopEffect() { audio()->stopAllEffects(); }
+void LB_AudioManager::pauseMusic() {
+    audio()->pauseBackgroundMusic();
+}
+void LB_AudioManager::resumeMusic() {
+    audio()->resumeBackgroundMusic();
+}
+void LB_AudioManager::stopMusic() {
+    audio()->stopBackgroundMusic();
+}
+void LB_AudioManager::pauseEffect() {
+    audio()->pauseAllEffects();
+}
+void LB_AudioManager::resumeEffect() {
+    audio()->resumeAllEffects();
+}
+void LB_AudioManager::stopEffect() {
+    audio()->stopAllEffects();
+}

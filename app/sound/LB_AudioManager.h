@@ -3,7 +3,7 @@
 // in the stored settings: "LB_MUSIC", "LB_EFFECT" and "LB_EFFECT_CLICK_BTN".
 
 class LB_AudioManager {
-public:
+  public:
     // Effect types of playGameEffect.
     static constexpr int kClickButton = 13;
     static constexpr int kGoldDown = 14;
@@ -35,6 +35,6 @@ public:
     void resumeEffect();
     void stopEffect();
 
-private:
+  private:
     LB_AudioManager();
 };

@@ -22,10 +22,12 @@ std::string getGameSoundFile(SoundDef id, int gender) {
     const char* format = nullptr;
     bool variant = false;
     if (language == 1) {
-        format = male ? "res/BQT/SoundEffect_PUTONG/man/PT_%s.mp3" : "res/BQT/SoundEffect_PUTONG/woman/PT_%s.mp3";
+        format =
+            male ? "res/BQT/SoundEffect_PUTONG/man/PT_%s.mp3" : "res/BQT/SoundEffect_PUTONG/woman/PT_%s.mp3";
         variant = true;
     } else if (language == 0) {
-        format = male ? "res/BQT/SoundEffect_Varnel/man/VR_%s.mp3" : "res/BQT/SoundEffect_Varnel/woman/VR_%s.mp3";
+        format =
+            male ? "res/BQT/SoundEffect_Varnel/man/VR_%s.mp3" : "res/BQT/SoundEffect_Varnel/woman/VR_%s.mp3";
     } else {
         return "";
     }
@@ -55,7 +57,9 @@ void PlaySoundById(SoundDef id, bool loop, int gender) {
     }
 }
 
-void playGameEffect(const std::string& file, bool) { eng::AudioEngine::getInstance()->playEffect(file, false); }
+void playGameEffect(const std::string& file, bool) {
+    eng::AudioEngine::getInstance()->playEffect(file, false);
+}
 
 void playGameMusic(const std::string& file, bool loop) {
     eng::AudioEngine::getInstance()->playBackgroundMusic(file, loop);

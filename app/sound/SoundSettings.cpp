@@ -11,9 +11,13 @@ BQT_SoundSettings* BQT_SoundSettings::get() {
     return g_installed ? g_installed : &stored;
 }
 
-void BQT_SoundSettings::install(BQT_SoundSettings* s) { g_installed = s; }
+void BQT_SoundSettings::install(BQT_SoundSettings* s) {
+    g_installed = s;
+}
 
-int StoredSoundSettings::getSiteID() const { return eng::UserDefault::getInstance()->getIntegerForKey("SiteID", 1); }
+int StoredSoundSettings::getSiteID() const {
+    return eng::UserDefault::getInstance()->getIntegerForKey("SiteID", 1);
+}
 
 bool StoredSoundSettings::isCloseEffect() const {
     return eng::UserDefault::getInstance()->getBoolForKey("CloseEffect", false);

@@ -4,7 +4,7 @@
 // data of the table installs itself here; until then the stored settings answer.
 
 class BQT_SoundSettings {
-public:
+  public:
     virtual ~BQT_SoundSettings() = default;
     // 1 Mandarin, 0 dialect.
     virtual int getSiteID() const = 0;
@@ -20,12 +20,12 @@ public:
 
 // "SiteID" (default 1) and "CloseEffect" (default false) from the stored settings.
 class StoredSoundSettings : public BQT_SoundSettings {
-public:
+  public:
     int getSiteID() const override;
     bool isCloseEffect() const override;
     int getCurrentMusicId() const override { return musicId_; }
     void setCurrentMusicId(int id) override { musicId_ = id; }
 
-private:
+  private:
     int musicId_ = -1;
 };

@@ -21,7 +21,9 @@ namespace {
 
 constexpr const char* kAnalyticsTimer = "analyticsPeriodic";
 
-std::string kit(const char* name) { return platform::KitSettings::getInstance()->get(name); }
+std::string kit(const char* name) {
+    return platform::KitSettings::getInstance()->get(name);
+}
 
 }  // namespace
 
@@ -151,7 +153,8 @@ void AppDelegate::startVoiceKit() {
             voicePump_, 0, false, [](float dt) { YVSDK::YVTool::getInstance()->dispatchMsg(dt); });
     }
     const unsigned long appId = std::strtoul(kit("VoiceAppId").c_str(), nullptr, 10);
-    YVSDK::YVTool::getInstance()->initSDK(appId, eng::FileUtils::getInstance()->getWritablePath(), false, false);
+    YVSDK::YVTool::getInstance()->initSDK(appId, eng::FileUtils::getInstance()->getWritablePath(), false,
+                                          false);
 }
 
 void AppDelegate::initShareSDKConfig() {
@@ -189,7 +192,8 @@ void AppDelegate::startAnalytics() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    if (LB_GameCfg::getInstance()->isAnalyticsOn()) platform::Kits::analytics()->applicationDidEnterBackground();
+    if (LB_GameCfg::getInstance()->isAnalyticsOn())
+        platform::Kits::analytics()->applicationDidEnterBackground();
     eng::Director::getInstance()->stopAnimation();
     LB_KeyManager::getInstance()->applicationDidEnterBackground();
 }
@@ -197,5 +201,6 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
     LB_KeyManager::getInstance()->applicationWillEnterForeground();
-    if (LB_GameCfg::getInstance()->isAnalyticsOn()) platform::Kits::analytics()->applicationWillEnterForeground();
+    if (LB_GameCfg::getInstance()->isAnalyticsOn())
+        platform::Kits::analytics()->applicationWillEnterForeground();
 }

@@ -9,7 +9,7 @@
 #include "engine/Node.h"
 
 class AppDelegate {
-public:
+  public:
     struct GLContextAttrs {
         int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
     };
@@ -40,7 +40,7 @@ public:
     const std::vector<std::string>& launchSteps() const { return steps_; }
     eng::Node* getVoicePump() const { return voicePump_; }
 
-private:
+  private:
     void startVoiceKit();
     void initShareSDKConfig();
     void showBuildLabel();

@@ -17,7 +17,9 @@ void BQT_BackGroundControl::destroyInstance() {
     g_control = nullptr;
 }
 
-void BQT_BackGroundControl::installTable(BQT_BackGroundTable* table) { g_table = table; }
+void BQT_BackGroundControl::installTable(BQT_BackGroundTable* table) {
+    g_table = table;
+}
 
 void BQT_BackGroundControl::applicationDidEnterBackground() {
     BQT_BackGroundTable* t = g_table;

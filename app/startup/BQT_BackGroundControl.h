@@ -6,7 +6,7 @@
 // The table side, built with the table controller and the room connection. Until one is
 // installed there is no table.
 class BQT_BackGroundTable {
-public:
+  public:
     virtual ~BQT_BackGroundTable() = default;
     virtual bool hasTableController() const = 0;
     // A hand was dealt in this room.
@@ -26,7 +26,7 @@ public:
 };
 
 class BQT_BackGroundControl {
-public:
+  public:
     // The lobby's return reason when the background came before the first hand.
     static constexpr int kReturnBeforeFirstHand = 11;
 
@@ -41,7 +41,7 @@ public:
     bool isDroppedOnLeave() const { return droppedOnLeave_; }
     bool isMatchNotStarted() const { return matchNotStarted_; }
 
-private:
+  private:
     BQT_BackGroundControl() = default;
     bool leftFromTable_ = false;
     bool droppedOnLeave_ = false;

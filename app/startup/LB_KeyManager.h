@@ -3,7 +3,7 @@
 // foreground forwarding that depends on it.
 
 class LB_KeyManager {
-public:
+  public:
     static LB_KeyManager* getInstance();
     static void destroyInstance();
 
@@ -13,7 +13,7 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 
-private:
+  private:
     LB_KeyManager() = default;
     bool forwards() const { return tag_ == 1 || tag_ == 4; }
     int tag_ = 0;

@@ -60,7 +60,9 @@ eng::Scene* LB_LoadingScene::createScene() {
     return scene;
 }
 
-void LB_LoadingScene::setNextSceneFactory(SceneFactory f) { factory() = std::move(f); }
+void LB_LoadingScene::setNextSceneFactory(SceneFactory f) {
+    factory() = std::move(f);
+}
 
 eng::Scene* LB_LoadingScene::createNextScene() {
     if (factory()) return factory()();

@@ -8,7 +8,7 @@
 #include "engine/Scene.h"
 
 class LB_LoadingScene : public eng::Node {
-public:
+  public:
     static constexpr float kHandOverSeconds = 1.5f;
     static constexpr const char* kLayout = "BQTF_LoadingScene.csb";
     static constexpr const char* kBackground = "BackGround";
@@ -26,13 +26,13 @@ public:
     static void setNextSceneFactory(SceneFactory factory);
     static eng::Scene* createNextScene();
 
-private:
+  private:
     bool handedOver_ = false;
 };
 
 // Stands where the first-login screen will be.
 class FirstLoginPlaceholder : public eng::Node {
-public:
+  public:
     static constexpr const char* kName = "FirstLoginPlaceholder";
     ENG_CREATE_FUNC(FirstLoginPlaceholder)
     bool init() override;

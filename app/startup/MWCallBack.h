@@ -9,20 +9,20 @@
 
 // Implemented by the private-room lobby layer (node name "WeChatBQT_LobbyScene").
 class MWLobbyTarget {
-public:
+  public:
     virtual ~MWLobbyTarget() = default;
     virtual void JoinGameTable() = 0;
 };
 
 // Implemented by the first-login layer (node name "LB_FirstLoginScene").
 class MWLoginTarget {
-public:
+  public:
     virtual ~MWLoginTarget() = default;
     virtual void SimulationClick() = 0;
 };
 
 class MWCallBack : public eng::Node {
-public:
+  public:
     static constexpr const char* kLobbyName = "WeChatBQT_LobbyScene";
     static constexpr const char* kFirstLoginName = "LB_FirstLoginScene";
     static constexpr float kDispatchDelay = 0.2f;
@@ -41,7 +41,7 @@ public:
     // The player is at a table now: nothing is pending any more.
     void clear() { SetCallBack(nullptr); }
 
-private:
+  private:
     MWCallBack() = default;
     int roomNumber_ = 0;
     bool startPending_ = false;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 class CodeConverter {
-public:
+  public:
     static constexpr size_t kMaxInput = 1024;
     // The wire names "gb2312", but its bytes are GBK: GBK is a superset with the same bytes for
     // every GB2312 character and also spells the nicknames GB2312 cannot.

@@ -36,8 +36,10 @@ bool toBuffer(bool gbkToUtf8, const char* in, size_t length, char* out, size_t c
     out[0] = '\0';
     if (!in) return false;
     std::string converted;
-    const bool ok = gbkToUtf8 ? CodeConverter::convert(CodeConverter::kWireCharset, CodeConverter::kUtf8, std::string_view(in, length), converted)
-                              : CodeConverter::convert(CodeConverter::kUtf8, CodeConverter::kWireCharset, std::string_view(in, length), converted);
+    const bool ok = gbkToUtf8 ? CodeConverter::convert(CodeConverter::kWireCharset, CodeConverter::kUtf8,
+                                                       std::string_view(in, length), converted)
+                              : CodeConverter::convert(CodeConverter::kUtf8, CodeConverter::kWireCharset,
+                                                       std::string_view(in, length), converted);
     const size_t n = std::min(converted.size(), capacity - 1);
     std::memcpy(out, converted.data(), n);
     out[n] = '\0';

@@ -4,7 +4,7 @@
 #include <string>
 
 class CommonMethod {
-public:
+  public:
     static constexpr const char* kWaitingKey = "IS_ADD_WAITING_LAYER";
 
     // Decimal digits; a negative number is written " - " and the digits of its magnitude.

@@ -3,8 +3,8 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
-#include "engine/layout/Armature.h"
 #include "engine/FileUtils.h"
+#include "engine/layout/Armature.h"
 #include "engine/layout/LayoutLoader.h"
 
 namespace {
@@ -41,7 +41,9 @@ WaitingLayer::~WaitingLayer() {
     if (listener_) listener_->release();
 }
 
-std::string WaitingLayer::animationForStyle(int style) { return style == 1 ? "BQT_Lording2" : "BQT_Lording"; }
+std::string WaitingLayer::animationForStyle(int style) {
+    return style == 1 ? "BQT_Lording2" : "BQT_Lording";
+}
 
 bool WaitingLayer::initWithStyle(int style) {
     eng::Layer::init();
@@ -54,8 +56,10 @@ bool WaitingLayer::initWithStyle(int style) {
     addChild(circle);
     if (eng::Node* anima = circle->seekByName(kCircleAnima)) {
         auto* armature = dynamic_cast<eng::Armature*>(anima);
-        if (armature && armature->getArmatureData()) armature->getAnimation()->play(animation_, -1, 1);
-        else anima->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360)));
+        if (armature && armature->getArmatureData())
+            armature->getAnimation()->play(animation_, -1, 1);
+        else
+            anima->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360)));
     }
 
     listener_ = eng::EventListenerTouchOneByOne::create();
@@ -68,7 +72,8 @@ bool WaitingLayer::initWithStyle(int style) {
 void WaitingLayer::onEnter() {
     eng::Layer::onEnter();
     if (!listener_->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_,
+                                                                                                   this);
 }
 
 void WaitingLayer::onExit() {

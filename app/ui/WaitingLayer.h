@@ -9,7 +9,7 @@
 #include "engine/ui/Layer.h"
 
 class WaitingLayer : public eng::Layer {
-public:
+  public:
     static constexpr const char* kName = "WaitingLayer";
     static constexpr int kZOrder = 999;
     static constexpr const char* kCircleLayout = "ORBA_CircleNode.csb";
@@ -24,7 +24,7 @@ public:
     const std::string& getAnimationName() const { return animation_; }
     static std::string animationForStyle(int style);
 
-private:
+  private:
     WaitingLayer() = default;
     bool initWithStyle(int style);
 

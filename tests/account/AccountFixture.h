@@ -17,7 +17,7 @@
 #include "engine/UserDefault.h"
 
 class AccountTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mj-account-XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -38,8 +38,9 @@ protected:
     void restart() { dropSingletons(); }
 
     // Signs in as (name, game id) and records it.
-    void signIn(const std::string& name, uint32_t gameId, bool remember = true, const std::string& password = "pw",
-                int loginType = LB_Token::kLoginAccount, bool clearVisitor = false) {
+    void signIn(const std::string& name, uint32_t gameId, bool remember = true,
+                const std::string& password = "pw", int loginType = LB_Token::kLoginAccount,
+                bool clearVisitor = false) {
         LB_User* u = LB_User::getInstance();
         u->setAccountName(CodeConverter::UTF8ToGBK(name));
         u->setGameId(gameId);

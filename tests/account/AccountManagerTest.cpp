@@ -15,7 +15,7 @@ std::vector<std::string> gameIdsInSlots() {
 }  // namespace
 
 class AccountManagerTest : public AccountTest {
-protected:
+  protected:
     void SetUp() override {
         AccountTest::SetUp();
         LB_AccoutManager::getInstance()->initAccount(LB_AccoutManager::kDefaultStore);
@@ -68,7 +68,8 @@ TEST_F(AccountManagerTest, RememberOffStoresAnEmptyPasswordEvenOverARememberedOn
     EXPECT_EQ(LB_AccoutManager::getInstance()->getAccountStore()->slot(0).password, "");
     restart();
     EXPECT_EQ(eng::SecureStore::getInstance()->getString(slotKey(accountkeys::kPassWord, 1)), "");
-    EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey(slotKey(accountkeys::kIsRemember, 1).c_str()));
+    EXPECT_FALSE(
+        eng::UserDefault::getInstance()->getBoolForKey(slotKey(accountkeys::kIsRemember, 1).c_str()));
     EXPECT_EQ(plainFile().find("secret-1"), std::string::npos);
     EXPECT_EQ(secureFile().find("secret-1"), std::string::npos);
 }
@@ -119,8 +120,10 @@ TEST_F(AccountManagerTest, RemoveShiftsLaterSlotsUpAndIgnoresPositionsOutsideOne
     m->removeAccount(2);
     EXPECT_EQ(gameIdsInSlots(), (std::vector<std::string>{"105", "103", "102", "101", ""}));
     restart();
-    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey(slotKey(accountkeys::kGameID, 5).c_str(), "x"), "");
-    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey(slotKey(accountkeys::kGameID, 2).c_str()), "103");
+    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey(slotKey(accountkeys::kGameID, 5).c_str(), "x"),
+              "");
+    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey(slotKey(accountkeys::kGameID, 2).c_str()),
+              "103");
 }
 
 TEST_F(AccountManagerTest, LoadingASlotFillsTheTokenAndEmptyOrOutsidePositionsDoNothing) {

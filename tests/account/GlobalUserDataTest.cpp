@@ -112,5 +112,6 @@ TEST_F(AccountTest, CopyAndStatusUpdateAndDescription) {
     fresh->updateStatus(*a);
     EXPECT_EQ(fresh->getChairId(), 2);
     EXPECT_EQ(fresh->getUserId(), 0u) << "only the seat and status move";
-    EXPECT_EQ(a->description(), "account = 钱七, user_id = 99, avatar_index = 4, table_id = 1, chair_id = 2, status = 3");
+    EXPECT_EQ(a->description(),
+              "account = 钱七, user_id = 99, avatar_index = 4, table_id = 1, chair_id = 2, status = 3");
 }

@@ -10,7 +10,9 @@ struct Keys {
     int gameType;
 };
 
-void PrintTo(const Keys& k, std::ostream* os) { *os << k.account; }
+void PrintTo(const Keys& k, std::ostream* os) {
+    *os << k.account;
+}
 
 const Keys kTidemark{"username", "password", "visrname", true, LB_AccoutManager::kTidemarkStore};
 const Keys kVozEre{"account", "user_password", "visaccount", false, LB_AccoutManager::kVozEreStore};

@@ -41,7 +41,7 @@
 #include "voice/YVTool.h"
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mj-app-XXXXXX";
         dir_ = mkdtemp(tmpl);

@@ -3,12 +3,14 @@
 #include "app/host/LoadWXImg.h"
 
 class AvatarTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_TRUE(server_.running());
-        LB_GameCfg::getInstance()->readCfgText("<c><WeChatHeadUrl>" + server_.url("/avatar/") + "</WeChatHeadUrl></c>");
-        eng::NotificationCenter::getInstance()->addObserver(this, [this](eng::Ref*) { ++finished_; }, LoadWXImg::kFinished);
+        LB_GameCfg::getInstance()->readCfgText("<c><WeChatHeadUrl>" + server_.url("/avatar/") +
+                                               "</WeChatHeadUrl></c>");
+        eng::NotificationCenter::getInstance()->addObserver(
+            this, [this](eng::Ref*) { ++finished_; }, LoadWXImg::kFinished);
     }
     void TearDown() override {
         eng::NotificationCenter::getInstance()->removeAllObservers(this);

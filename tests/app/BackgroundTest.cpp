@@ -9,7 +9,7 @@ namespace {
 
 // A table whose state the test sets; it writes down what it is asked to do.
 class FakeTable : public BQT_BackGroundTable {
-public:
+  public:
     bool controller = true, started = true, over = false, roomView = true;
     std::vector<std::string> calls;
 
@@ -29,7 +29,7 @@ using Calls = std::vector<std::string>;
 }  // namespace
 
 class BackgroundTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         scene_ = runScene();

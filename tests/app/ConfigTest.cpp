@@ -2,7 +2,9 @@
 
 namespace {
 
-std::string cfgWith(const std::string& body) { return "<?xml version=\"1.0\"?><GameCfg>" + body + "</GameCfg>"; }
+std::string cfgWith(const std::string& body) {
+    return "<?xml version=\"1.0\"?><GameCfg>" + body + "</GameCfg>";
+}
 
 }  // namespace
 
@@ -15,7 +17,8 @@ TEST_F(ConfigTest, ShowBuildIsOnOnlyForTheTextOne) {
     } cases[] = {{"1", true}, {"true", false}, {"0", false}, {"11", false}, {"", false}};
     for (const auto& c : cases) {
         LB_GameCfg::destroyInstance();
-        ASSERT_TRUE(LB_GameCfg::getInstance()->readCfgText(cfgWith(std::string("<ShowBuild>") + c.text + "</ShowBuild>")));
+        ASSERT_TRUE(LB_GameCfg::getInstance()->readCfgText(
+            cfgWith(std::string("<ShowBuild>") + c.text + "</ShowBuild>")));
         EXPECT_EQ(LB_GameCfg::getInstance()->getShowBuild(), c.on) << '"' << c.text << '"';
     }
 }
@@ -27,7 +30,8 @@ TEST_F(ConfigTest, EveryElementLandsInItsSettingAndLaterOnesWin) {
         "<IOS_Server>ios-host</IOS_Server><Android_Url>http://web/ws.asmx</Android_Url>"
         "<IOS_Url>http://ios/ws</IOS_Url><AliCarllBackUrl>http://pay/cb</AliCarllBackUrl>"
         "<DefaultNamespace>http://ns/</DefaultNamespace><BuildTime>2024-01-01</BuildTime>"
-        "<UmengID>store</UmengID><WeChatHeadUrl>http://img/</WeChatHeadUrl><UpdateUrl>http://up/main</UpdateUrl>"
+        "<UmengID>store</UmengID><WeChatHeadUrl>http://img/</WeChatHeadUrl><UpdateUrl>http://up/main</"
+        "UpdateUrl>"
         "<AndroidReserve_UpdateUrl>http://up/reserve</AndroidReserve_UpdateUrl>"
         "<IOSReserve_Url>http://up/ios</IOSReserve_Url><WechatShareImg>http://share/img.png</WechatShareImg>"
         "<WechatShareUrl>http://share/</WechatShareUrl><Unknown>x</Unknown>")));
@@ -49,8 +53,9 @@ TEST_F(ConfigTest, EveryElementLandsInItsSettingAndLaterOnesWin) {
 
 TEST_F(ConfigTest, ChangeUrlServerSwitchesToTheReserveAndBack) {
     LB_GameCfg* cfg = LB_GameCfg::getInstance();
-    ASSERT_TRUE(cfg->readCfgText(cfgWith(
-        "<UpdateUrl>http://up/main</UpdateUrl><AndroidReserve_UpdateUrl>http://up/reserve</AndroidReserve_UpdateUrl>")));
+    ASSERT_TRUE(
+        cfg->readCfgText(cfgWith("<UpdateUrl>http://up/main</UpdateUrl><AndroidReserve_UpdateUrl>http://up/"
+                                 "reserve</AndroidReserve_UpdateUrl>")));
     cfg->changeUrlServer(true);
     EXPECT_EQ(cfg->getAndroidUpdateUrl(), "http://up/reserve");
     cfg->changeUrlServer(true);

@@ -28,7 +28,7 @@ struct Table {
 }  // namespace
 
 class DataTableTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         Table::get().clear();
@@ -57,7 +57,13 @@ TEST_F(DataTableTest, LoadResults) {
         {"too short for the magic", {'D', 'T'}, -2, 0},
         {"no count", {'D', 'T', 'B', 'L', 1}, -1, 0},
         {"fewer records than counted", table({1, 2}, 3), -1, 2},
-        {"a cut record", [] { auto b = table({1, 2}, 2); b.resize(b.size() - 1); return b; }(), -1, 1},
+        {"a cut record",
+         [] {
+             auto b = table({1, 2}, 2);
+             b.resize(b.size() - 1);
+             return b;
+         }(),
+         -1, 1},
     };
     for (const auto& c : cases) {
         Table::get().clear();

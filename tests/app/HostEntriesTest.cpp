@@ -9,7 +9,7 @@
 using namespace platform::native;
 
 class HostEntriesTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         runScene();
@@ -91,7 +91,9 @@ TEST_F(HostEntriesTest, APaymentIsReportedToAnalyticsOnlyWithAChannel) {
 
 TEST_F(HostEntriesTest, AFailedUpdateCheckSwitchesToTheReserveUrl) {
     LB_GameCfg* cfg = LB_GameCfg::getInstance();
-    cfg->readCfgText("<c><UpdateUrl>http://main</UpdateUrl><AndroidReserve_UpdateUrl>http://reserve</AndroidReserve_UpdateUrl></c>");
+    cfg->readCfgText(
+        "<c><UpdateUrl>http://main</UpdateUrl><AndroidReserve_UpdateUrl>http://reserve</"
+        "AndroidReserve_UpdateUrl></c>");
     UpdateManager_checkupdateAndroidResult(200);
     clock().step();
     EXPECT_EQ(UpdateManager_getAndroidUrl(), "http://main");

@@ -9,7 +9,7 @@ namespace {
 
 // Counts what the application asks of the voice kit.
 class CountingVoiceKit : public YVSDK::YVTool {
-public:
+  public:
     struct Counts {
         int dispatches = 0;
         int released = 0;
@@ -40,18 +40,19 @@ public:
     bool isPlaying() const override { return false; }
     bool isRecordCancelled() const override { return false; }
 
-private:
+  private:
     Counts* c_;
 };
 
 }  // namespace
 
 class LaunchTest : public AppTest {
-protected:
+  protected:
     // A resource root of its own with this configuration; the kit settings stay the shipped ones.
     void useConfig(const std::string& body) {
         const std::string root = dir_ + "/root";
-        writeFile(root + "/res/GameCfg/GameCfg.xml", "<?xml version=\"1.0\"?><GameCfg>" + body + "</GameCfg>");
+        writeFile(root + "/res/GameCfg/GameCfg.xml",
+                  "<?xml version=\"1.0\"?><GameCfg>" + body + "</GameCfg>");
         writeFile(writable("KitCfg.xml"), readFile(sourceDir_ + "/res/GameCfg/KitCfg.xml"));
         eng::FileUtils::getInstance()->setDefaultResourceRootPath(root);
     }
@@ -65,9 +66,9 @@ TEST_F(LaunchTest, StepsRunInOrderAndAnalyticsStaysOffWithoutAChannel) {
     useConfig("<Android_Server>127.0.0.1</Android_Server>");
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
-    const std::vector<std::string> expected{"voice",        "share",    "analyticsChannel", "crashReport",
-                                            "window",       "searchPaths", "accounts",      "startupKeys",
-                                            "loadingScene", "readCfg",  "weChatLoginFlag"};
+    const std::vector<std::string> expected{"voice",        "share",       "analyticsChannel", "crashReport",
+                                            "window",       "searchPaths", "accounts",         "startupKeys",
+                                            "loadingScene", "readCfg",     "weChatLoginFlag"};
     EXPECT_EQ(app.launchSteps(), expected);
     EXPECT_EQ(LB_GameCfg::getInstance()->getUmengID(), "nothing");
     EXPECT_TRUE(platform::readRecords(platform::FileAnalytics::kRecordFile).empty());
@@ -116,7 +117,8 @@ TEST_F(LaunchTest, SearchPathsStartupKeysAccountsAndWindow) {
     const auto& paths = eng::FileUtils::getInstance()->getSearchPaths();
     ASSERT_EQ(paths.size(), AppDelegate::resourceSearchPaths().size());
     const std::string root = eng::FileUtils::getInstance()->getDefaultResourceRootPath();
-    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(paths[i], root + AppDelegate::resourceSearchPaths()[i] + "/");
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(paths[i], root + AppDelegate::resourceSearchPaths()[i] + "/");
     EXPECT_EQ(paths.front(), root + "sound/");
     EXPECT_EQ(paths.back(), root + "res/ORBA_AwardRoom/");
 
@@ -124,7 +126,8 @@ TEST_F(LaunchTest, SearchPathsStartupKeysAccountsAndWindow) {
     EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey("SystemUpdateFirst"));
     EXPECT_TRUE(eng::UserDefault::getInstance()->hasKey("LOBBY_ANIMA_FIRST_PLAY"));
     EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey("LOBBY_ANIMA_FIRST_PLAY", true));
-    EXPECT_NE(LB_AccoutManager::getInstance()->getAccountStore(), nullptr) << "game type 2: the older-scheme store";
+    EXPECT_NE(LB_AccoutManager::getInstance()->getAccountStore(), nullptr)
+        << "game type 2: the older-scheme store";
     eng::Director* d = eng::Director::getInstance();
     EXPECT_EQ(d->getWinSize(), eng::Size(1280, 720));
     EXPECT_EQ(d->getFrameSize(), eng::Size(960, 640));
@@ -161,7 +164,8 @@ TEST_F(LaunchTest, KitsAreStartedFromTheSettingsAndNoSecretReachesALogOrARecord)
     ASSERT_EQ(platform::readRecords(platform::FileCrashReport::kRecordFile).size(), 1u);
 
     std::string everything = readFile(log);
-    for (const char* f : {"sharekit.jsonl", "analytics.jsonl", "crashreport.jsonl"}) everything += readFile(writable(f));
+    for (const char* f : {"sharekit.jsonl", "analytics.jsonl", "crashreport.jsonl"})
+        everything += readFile(writable(f));
     for (const char* secret : {"0123456789abcdef0123456789abcdef", "devqqappkey00001", "1a2b3c4d5e6f7",
                                "0123456789abcdef01234567", "900000001", "Zq3vT9pL2x"})
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret;

@@ -4,7 +4,7 @@
 namespace {
 
 class FakeLobby : public eng::Node, public MWLobbyTarget {
-public:
+  public:
     static FakeLobby* create() {
         auto* n = new FakeLobby;
         n->setName(MWCallBack::kLobbyName);
@@ -16,7 +16,7 @@ public:
 };
 
 class FakeFirstLogin : public eng::Node, public MWLoginTarget {
-public:
+  public:
     static FakeFirstLogin* create() {
         auto* n = new FakeFirstLogin;
         n->setName(MWCallBack::kFirstLoginName);
@@ -27,7 +27,9 @@ public:
     int clicks = 0;
 };
 
-eng::Scene* running() { return eng::Director::getInstance()->getRunningScene(); }
+eng::Scene* running() {
+    return eng::Director::getInstance()->getRunningScene();
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 class LoopbackServer {
-public:
+  public:
     LoopbackServer() {
         srv_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -30,14 +30,17 @@ public:
         srv_.set_keep_alive_max_count(1);
         port_ = srv_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { srv_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !srv_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !srv_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         srv_.stop();
         thread_.join();
     }
     bool running() const { return srv_.is_running(); }
-    std::string url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path = "") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     void put(const std::string& path, const std::string& body) {
         std::lock_guard<std::mutex> lock(mutex_);
         files_[path] = body;
@@ -47,7 +50,7 @@ public:
         return files_;
     }
 
-private:
+  private:
     httplib::Server srv_;
     std::thread thread_;
     std::mutex mutex_;

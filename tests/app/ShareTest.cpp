@@ -10,7 +10,7 @@
 namespace {
 
 class FakeControl : public BQT_ShareControl {
-public:
+  public:
     int type = kWeChat;
     bool running = false;
     std::vector<int> failures;
@@ -31,7 +31,7 @@ public:
 
 // Keeps what is shared; the callback is answered by the test.
 class FakeShareKit : public platform::ShareKit {
-public:
+  public:
     struct Share {
         int platform;
         Fields content;
@@ -47,7 +47,7 @@ public:
 }  // namespace
 
 class ShareTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         scene_ = runScene();
@@ -64,7 +64,9 @@ protected:
         m->setAlipaySupported(true);
     }
     bool waiting() const { return scene_->getChildByName(WaitingLayer::kName) != nullptr; }
-    std::vector<eng::ValueMap> hostShares() const { return platform::readRecords(platform::DesktopHost::kSharesFile); }
+    std::vector<eng::ValueMap> hostShares() const {
+        return platform::readRecords(platform::DesktopHost::kSharesFile);
+    }
     static std::vector<std::string> args(const eng::ValueMap& rec) {
         std::vector<std::string> out;
         for (const auto& v : rec.at("args").asValueVector()) out.push_back(v.asString());
@@ -72,11 +74,12 @@ protected:
     }
     // Captures write a small file and succeed, or fail, and note the path.
     void installCapture(bool ok) {
-        Sundry::setScreenCapture([this, ok](const std::string& path, std::function<void(bool, const std::string&)> done) {
-            captured_.push_back(path);
-            if (ok) writeFile(path, "png");
-            done(ok, path);
-        });
+        Sundry::setScreenCapture(
+            [this, ok](const std::string& path, std::function<void(bool, const std::string&)> done) {
+                captured_.push_back(path);
+                if (ok) writeFile(path, "png");
+                done(ok, path);
+            });
     }
 
     FakeControl control_;
@@ -91,8 +94,11 @@ TEST_F(ShareTest, InviteSharesAWebPageWithTheWaitingOverlayUntilTheResult) {
         Sundry::shareInviteFriendFunction("T", "C", "http://img", "http://link", moments);
         ASSERT_EQ(kit_->shares.size(), 1u);
         EXPECT_EQ(kit_->shares[0].platform, moments ? 23 : 22);
-        EXPECT_EQ(kit_->shares[0].content, (platform::ShareKit::Fields{
-                                               {"title", "T"}, {"content", "C"}, {"image", "http://img"}, {"url", "http://link"}, {"type", "4"}}));
+        EXPECT_EQ(kit_->shares[0].content, (platform::ShareKit::Fields{{"title", "T"},
+                                                                       {"content", "C"},
+                                                                       {"image", "http://img"},
+                                                                       {"url", "http://link"},
+                                                                       {"type", "4"}}));
         EXPECT_TRUE(waiting());
         kit_->shares[0].callback(1, platform::ShareKit::kStateSuccess, 22, {});
         EXPECT_FALSE(waiting());
@@ -122,8 +128,12 @@ TEST_F(ShareTest, LinkSharesCheckInstalledThenVersionThenGoToTheHost) {
         bool dingTalk;  // else Alipay
         bool installed, supported;
         const char* prompt;  // "" when shared
-    } cases[] = {{true, false, true, "请先安装钉钉"}, {true, true, false, "钉钉版本过低"}, {true, true, true, ""},
-                 {false, false, false, "请先安装支付宝"}, {false, true, false, "支付宝版本过低"}, {false, true, true, ""}};
+    } cases[] = {{true, false, true, "请先安装钉钉"},
+                 {true, true, false, "钉钉版本过低"},
+                 {true, true, true, ""},
+                 {false, false, false, "请先安装支付宝"},
+                 {false, true, false, "支付宝版本过低"},
+                 {false, true, true, ""}};
     size_t shared = 0;
     for (const auto& c : cases) {
         LB_AndroidManager* m = LB_AndroidManager::getInstance();
@@ -146,8 +156,8 @@ TEST_F(ShareTest, LinkSharesCheckInstalledThenVersionThenGoToTheHost) {
         const auto recs = hostShares();
         ASSERT_EQ(recs.size(), ++shared);
         EXPECT_EQ(recs.back().at("method").asString(), "ShareLinkToDingTalk");
-        EXPECT_EQ(args(recs.back()),
-                  (std::vector<std::string>{"106", c.dingTalk ? "2" : "4", "title", "desc", "pic", "http://l"}));
+        EXPECT_EQ(args(recs.back()), (std::vector<std::string>{"106", c.dingTalk ? "2" : "4", "title", "desc",
+                                                               "pic", "http://l"}));
     }
 }
 

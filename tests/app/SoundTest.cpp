@@ -6,7 +6,7 @@
 namespace {
 
 class FixedSettings : public BQT_SoundSettings {
-public:
+  public:
     int site = 1;
     bool closeEffect = false;
     int music = -1;
@@ -26,7 +26,7 @@ std::vector<eng::AudioEngine::Call> callsOf(const std::string& op) {
 }  // namespace
 
 class SoundTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         BQT_SoundSettings::install(&settings_);
@@ -126,8 +126,9 @@ TEST_F(SoundTest, CommonEffectsPlayOnceFromTheCommonFolder) {
     const struct {
         int id;
         const char* file;
-    } cases[] = {{3, "DWAR_SICE0"}, {4, "GAME_END0"}, {5, "GAME_LOSS0"}, {6, "GAME_LOST0"},  {7, "GAME_START0"},
-                 {8, "GAME_WARN0"}, {9, "GAME_WIN0"}, {20, "OUT_CARD0"}, {21, "SEND_CARD0"}};
+    } cases[] = {{3, "DWAR_SICE0"}, {4, "GAME_END0"},   {5, "GAME_LOSS0"},
+                 {6, "GAME_LOST0"}, {7, "GAME_START0"}, {8, "GAME_WARN0"},
+                 {9, "GAME_WIN0"},  {20, "OUT_CARD0"},  {21, "SEND_CARD0"}};
     for (const auto& c : cases) {
         eng::AudioEngine::getInstance()->clearCalls();
         PlaySoundById(c.id, true, 1);
@@ -165,7 +166,7 @@ TEST_F(SoundTest, TileVoiceIds) {
     const struct {
         uint8_t card;
         int id;
-    } cases[] = {{0x01, 87}, {0x09, 103}, {0x11, 50}, {0x19, 66}, {0x21, 69}, {0x29, 85},
+    } cases[] = {{0x01, 87},  {0x09, 103}, {0x11, 50},  {0x19, 66}, {0x21, 69}, {0x29, 85},
                  {0x31, 105}, {0x36, 110}, {0x37, 111}, {0x00, -1}, {0x38, -1}, {0x41, -1}};
     for (const auto& c : cases) EXPECT_EQ(getCardSoundId(c.card), c.id) << int(c.card);
 }

@@ -14,8 +14,13 @@ TEST(TextTest, Int2StrWritesNegativesWithSpacedMinus) {
     const struct {
         long long n;
         const char* text;
-    } cases[] = {{0, "0"}, {7, "7"}, {-7, " - 7"}, {-120, " - 120"}, {2147483647, "2147483647"},
-                 {-2147483648LL, " - 2147483648"}, {INT64_MIN, " - 9223372036854775808"}};
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {-7, " - 7"},
+                 {-120, " - 120"},
+                 {2147483647, "2147483647"},
+                 {-2147483648LL, " - 2147483648"},
+                 {INT64_MIN, " - 9223372036854775808"}};
     for (const auto& c : cases) EXPECT_EQ(CommonMethod::int2str(c.n), c.text) << c.n;
     EXPECT_EQ(CommonMethod::int2str(-7).size(), 4u);
 }
@@ -25,8 +30,12 @@ TEST(TextTest, SplitKeepsEmptyPieces) {
         const char* s;
         const char* sep;
         Strings pieces;
-    } cases[] = {{"a,b,c", ",", {"a", "b", "c"}}, {"a,,b", ",", {"a", "", "b"}}, {",a,", ",", {"", "a", ""}},
-                 {"abc", ",", {"abc"}},           {"", ",", {}},               {"a||b", "||", {"a", "b"}},
+    } cases[] = {{"a,b,c", ",", {"a", "b", "c"}},
+                 {"a,,b", ",", {"a", "", "b"}},
+                 {",a,", ",", {"", "a", ""}},
+                 {"abc", ",", {"abc"}},
+                 {"", ",", {}},
+                 {"a||b", "||", {"a", "b"}},
                  {"abc", "", {"abc"}}};
     for (const auto& c : cases) EXPECT_EQ(Sundry::split(c.s, c.sep), c.pieces) << '"' << c.s << '"';
 }
@@ -52,8 +61,8 @@ TEST(TextTest, Base64RoundTripsAndDecodingStopsAtPaddingOrForeignBytes) {
     const struct {
         std::string plain;
         const char* coded;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-                 {std::string("\x00\xFF\x10", 3), "AP8Q"}};
+    } cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+                 {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\x00\xFF\x10", 3), "AP8Q"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Sundry::base64_encode(c.plain), c.coded);
         EXPECT_EQ(Sundry::base64_decode(c.coded), c.plain);

@@ -7,7 +7,7 @@ using platform::DesktopHost;
 using platform::DesktopHostConfig;
 
 class DesktopHostTest : public PlatformTest {
-protected:
+  protected:
     DesktopHost* install(DesktopHostConfig c = {}) {
         auto h = std::make_unique<DesktopHost>(std::move(c));
         DesktopHost* p = h.get();
@@ -41,8 +41,8 @@ TEST_F(DesktopHostTest, StartupInfoDeliversTheFlagsThenTheDeepLink) {
     c.deepLinkRoom = "654321";
     install(c)->deliverStartupInfo();
     driver_->step();
-    EXPECT_EQ(listener_.events, (std::vector<std::string>{"wechat 1", "dingtalk 0", "dingtalkOk 1", "alipay 1",
-                                                          "alipayOk 0", "deepLink 654321"}));
+    EXPECT_EQ(listener_.events, (std::vector<std::string>{"wechat 1", "dingtalk 0", "dingtalkOk 1",
+                                                          "alipay 1", "alipayOk 0", "deepLink 654321"}));
 }
 
 TEST_F(DesktopHostTest, WeChatSignInAndUpdateCheckAnswerThroughTheNativeEntries) {
@@ -85,7 +85,8 @@ TEST_F(DesktopHostTest, DeviceInformationAndCompletedPayments) {
     platform::hostcalls::pay({"1", "6", "t", "1", "u"});
     platform::hostcalls::pay({"2", "1", "prepay"});
     driver_->step();
-    EXPECT_EQ(listener_.events, (std::vector<std::string>{"phone s1|s2|s3|s4|s5", "addGold", "addWechatGold"}));
+    EXPECT_EQ(listener_.events,
+              (std::vector<std::string>{"phone s1|s2|s3|s4|s5", "addGold", "addWechatGold"}));
 }
 
 TEST_F(DesktopHostTest, TheExternalStoragePathIsCreatedUnderTheWritableDirectory) {
@@ -104,9 +105,10 @@ TEST_F(DesktopHostTest, ARemovedMethodIsGoneAndTheRestRemain) {
 }
 
 TEST_F(DesktopHostTest, SettingsComeFromTheFileWithTheWritableCopyFirst) {
-    writeFile(writable("DesktopHost.xml"),
-              "<DesktopHost><AppVersion>3.0</AppVersion><WeChatCode>c9</WeChatCode><UpdateResult>201</UpdateResult>"
-              "<PhoneInfo3>13800000000</PhoneInfo3><DingTalkInstalled>0</DingTalkInstalled></DesktopHost>");
+    writeFile(
+        writable("DesktopHost.xml"),
+        "<DesktopHost><AppVersion>3.0</AppVersion><WeChatCode>c9</WeChatCode><UpdateResult>201</UpdateResult>"
+        "<PhoneInfo3>13800000000</PhoneInfo3><DingTalkInstalled>0</DingTalkInstalled></DesktopHost>");
     const DesktopHostConfig c = DesktopHostConfig::load();
     EXPECT_EQ(c.appVersion, "3.0");
     EXPECT_EQ(c.weChatCode, "c9");

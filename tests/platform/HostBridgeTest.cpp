@@ -13,7 +13,7 @@ namespace {
 
 // A host with a chosen set of methods that writes down every lookup and call.
 class ScriptedHost : public platform::HostActivity {
-public:
+  public:
     std::set<JavaMethod> present;
     mutable std::vector<std::string> log;
     std::map<std::string, std::string> answers;
@@ -37,7 +37,7 @@ public:
 }  // namespace
 
 class HostBridgeTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         auto h = std::make_unique<ScriptedHost>();
@@ -60,7 +60,8 @@ TEST_F(HostBridgeTest, TheJavaMethodsHaveTheirClassesAndSignatures) {
         {jm::kGetSDCardPath, "org/mjcore/client/AppActivity", "getSDCardPath", "()Ljava/lang/String;"},
         {jm::kGetCode, "com/tandemsoft/mirelle/wxapi/WXEntryActivity", "getCode", "()Ljava/lang/String;"},
         {jm::kShareToDingTalk, "org/mjcore/client/JniSysHelper", "ShareToDingTalk", "([Ljava/lang/String;)V"},
-        {jm::kShareLinkToDingTalk, "org/mjcore/client/JniSysHelper", "ShareLinkToDingTalk", "([Ljava/lang/String;)V"},
+        {jm::kShareLinkToDingTalk, "org/mjcore/client/JniSysHelper", "ShareLinkToDingTalk",
+         "([Ljava/lang/String;)V"},
         {jm::kPay, "org/mjcore/client/JniPayHelper", "Pay", "([Ljava/lang/String;)V"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.m, (JavaMethod{c.cls, c.name, c.sig}));
@@ -72,8 +73,8 @@ TEST_F(HostBridgeTest, MissingMethodsAreLookedUpAndSilentlySkipped) {
     EXPECT_EQ(platform::hostcalls::getSDCardPath(), "");
     platform::hostcalls::loginWX();
     EXPECT_FALSE(platform::hostcalls::pay({"1"}));
-    EXPECT_EQ(host_->log, (std::vector<std::string>{"lookup getAppVersion", "lookup getSDCardPath", "lookup LoginWX",
-                                                    "lookup Pay"}));
+    EXPECT_EQ(host_->log, (std::vector<std::string>{"lookup getAppVersion", "lookup getSDCardPath",
+                                                    "lookup LoginWX", "lookup Pay"}));
 }
 
 TEST_F(HostBridgeTest, EveryCallLooksItsMethodUpFirst) {
@@ -83,9 +84,9 @@ TEST_F(HostBridgeTest, EveryCallLooksItsMethodUpFirst) {
     platform::hostcalls::shareToDingTalk({"106", "1", "/p.jpg"});
     host_->present.clear();  // the host lost the method
     platform::hostcalls::shareToDingTalk({"106", "1", "/p.jpg"});
-    EXPECT_EQ(host_->log, (std::vector<std::string>{"lookup getAppVersion", "call getAppVersion",
-                                                    "lookup ShareToDingTalk", "call ShareToDingTalk 106 1 /p.jpg",
-                                                    "lookup ShareToDingTalk"}));
+    EXPECT_EQ(host_->log, (std::vector<std::string>{
+                              "lookup getAppVersion", "call getAppVersion", "lookup ShareToDingTalk",
+                              "call ShareToDingTalk 106 1 /p.jpg", "lookup ShareToDingTalk"}));
 }
 
 TEST_F(HostBridgeTest, WithNothingInstalledTheDesktopHostStandsIn) {
@@ -102,7 +103,7 @@ TEST_F(HostBridgeTest, JniExportNames) {
 }
 
 class NativeEntryTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         platform::setNativeListener(&listener_);
@@ -132,8 +133,8 @@ TEST_F(NativeEntryTest, EntriesCalledOnAnotherThreadArriveOnTheNextFrameInOrder)
     driver_->step();
     EXPECT_EQ(listener_.events,
               (std::vector<std::string>{"wechat 1", "dingtalk 0", "dingtalkOk 1", "alipay 0", "alipayOk 1",
-                                        "phone a||c|d|e", "installWechat", "addGold", "addWechatGold", "wxLogin",
-                                        "update 500", "deepLink 123456"}));
+                                        "phone a||c|d|e", "installWechat", "addGold", "addWechatGold",
+                                        "wxLogin", "update 500", "deepLink 123456"}));
 }
 
 TEST_F(NativeEntryTest, TheUpdateUrlIsAnsweredOnTheCallersThread) {

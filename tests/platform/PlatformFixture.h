@@ -18,7 +18,7 @@
 #include "platform/SettingsFile.h"
 
 class PlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mj-platform-XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -51,7 +51,7 @@ protected:
 
 // Remembers what the native entries delivered.
 class RecordingListener : public platform::NativeListener {
-public:
+  public:
     std::vector<std::string> events;
     std::string url = "http://update";
     void onPhoneInfo(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
@@ -66,8 +66,14 @@ public:
     std::string getAndroidUrl() override { return url; }
     void onDeepLink(const std::string& text) override { events.push_back("deepLink " + text); }
     void onWeChatInstalled(bool on) override { events.push_back(std::string("wechat ") + (on ? "1" : "0")); }
-    void onDingTalkInstalled(bool on) override { events.push_back(std::string("dingtalk ") + (on ? "1" : "0")); }
-    void onDingTalkSupported(bool on) override { events.push_back(std::string("dingtalkOk ") + (on ? "1" : "0")); }
+    void onDingTalkInstalled(bool on) override {
+        events.push_back(std::string("dingtalk ") + (on ? "1" : "0"));
+    }
+    void onDingTalkSupported(bool on) override {
+        events.push_back(std::string("dingtalkOk ") + (on ? "1" : "0"));
+    }
     void onAlipayInstalled(bool on) override { events.push_back(std::string("alipay ") + (on ? "1" : "0")); }
-    void onAlipaySupported(bool on) override { events.push_back(std::string("alipayOk ") + (on ? "1" : "0")); }
+    void onAlipaySupported(bool on) override {
+        events.push_back(std::string("alipayOk ") + (on ? "1" : "0"));
+    }
 };

@@ -10,7 +10,7 @@ std::vector<uint8_t> bytesOf(const std::string& path) {
 
 // A microphone that is not there.
 class NoMicrophone : public YVSDK::VoiceRecorder {
-public:
+  public:
     bool start(unsigned) override { return false; }
     void advance(float) override {}
     int level() const override { return 0; }
@@ -114,7 +114,8 @@ TEST_F(VoiceTest, OwnRecordingPlaysLocallyWithItsExtension) {
     EXPECT_EQ(reports_.finishes[0].ext, "2");
     EXPECT_EQ(reports_.finishes[0].result, 0);
     bool played = false;
-    for (const auto& c : eng::AudioEngine::getInstance()->calls()) played |= c.op == "playEffect" && c.file == path;
+    for (const auto& c : eng::AudioEngine::getInstance()->calls())
+        played |= c.op == "playEffect" && c.file == path;
     EXPECT_TRUE(played);
 }
 

@@ -29,7 +29,7 @@ class AllReports : public YVSDK::YVLoginListern,
                    public YVSDK::YVFlowListern,
                    public YVSDK::YVFinishSpeechListern,
                    public YVSDK::YVDownLoadFileListern {
-public:
+  public:
     std::vector<std::string> names;
     std::vector<YVSDK::LoginResponse> logins;
     std::vector<int> levels;
@@ -42,8 +42,12 @@ public:
 
     void onLoginListern(YVSDK::LoginResponse* r) override { logins.push_back(*r), names.push_back("login"); }
     void onRecordVoiceListern(YVSDK::RecordVoiceNotify* r) override { levels.push_back(r->volume); }
-    void onStopRecordListern(YVSDK::RecordStopNotify* r) override { stops.push_back(*r), names.push_back("stop"); }
-    void onUpLoadFileListern(YVSDK::UpLoadFileRespond* r) override { uploads.push_back(*r), names.push_back("upload"); }
+    void onStopRecordListern(YVSDK::RecordStopNotify* r) override {
+        stops.push_back(*r), names.push_back("stop");
+    }
+    void onUpLoadFileListern(YVSDK::UpLoadFileRespond* r) override {
+        uploads.push_back(*r), names.push_back("upload");
+    }
     void onDownloadVoiceListern(YVSDK::DownloadVoiceRespond* r) override {
         downloads.push_back(*r), names.push_back("download");
     }
@@ -58,7 +62,7 @@ public:
 };
 
 class VoiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mj-voice-XXXXXX";
         dir_ = mkdtemp(tmpl);

@@ -102,7 +102,8 @@ bool parseManifest(const std::string& text, std::vector<ManifestEntry>& entries,
     return true;
 }
 
-bool encodeTable(const std::vector<Row>& rows, size_t recordSize, std::vector<uint8_t>& out, std::string& error) {
+bool encodeTable(const std::vector<Row>& rows, size_t recordSize, std::vector<uint8_t>& out,
+                 std::string& error) {
     out.clear();
     if (recordSize < 5) {
         error = "record size below 5";

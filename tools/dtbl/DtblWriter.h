@@ -28,6 +28,7 @@ bool parseCsv(const std::string& csv, std::vector<Row>& rows, std::string& error
 // Lines "source output record-size"; '#' starts a comment.
 bool parseManifest(const std::string& text, std::vector<ManifestEntry>& entries, std::string& error);
 // False when a key repeats, a text does not fit with its terminator, or the size is below 5.
-bool encodeTable(const std::vector<Row>& rows, size_t recordSize, std::vector<uint8_t>& out, std::string& error);
+bool encodeTable(const std::vector<Row>& rows, size_t recordSize, std::vector<uint8_t>& out,
+                 std::string& error);
 
 }  // namespace dtbltool

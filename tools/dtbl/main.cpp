@@ -63,11 +63,13 @@ int main(int argc, char** argv) {
         std::string manifest, error;
         std::vector<dtbltool::ManifestEntry> entries;
         if (!readFile(src + "/tables.txt", manifest) || !dtbltool::parseManifest(manifest, entries, error)) {
-            std::fprintf(stderr, "mj_dtbl: %s/tables.txt: %s\n", src.c_str(), error.empty() ? "cannot read" : error.c_str());
+            std::fprintf(stderr, "mj_dtbl: %s/tables.txt: %s\n", src.c_str(),
+                         error.empty() ? "cannot read" : error.c_str());
             return 1;
         }
         bool ok = true;
-        for (const auto& e : entries) ok = buildOne(src + "/" + e.source, e.recordSize, dst + "/" + e.output) && ok;
+        for (const auto& e : entries)
+            ok = buildOne(src + "/" + e.source, e.recordSize, dst + "/" + e.output) && ok;
         return ok ? 0 : 1;
     }
     return usage();
