@@ -25,6 +25,7 @@ class AccountTest : public ::testing::Test {
     }
     void TearDown() override {
         dropSingletons();
+        eng::AutoreleasePool::getInstance().clear();  // no frame loop runs here
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
