@@ -1,0 +1,327 @@
+// Play at the table: readiness, tiles and operations, the dissolve vote, chat and voice, and the
+// match's events turned into messages and store records.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "server/room/EventLog.h"
+#include "server/room/GbkText.h"
+#include "server/room/RoomLog.h"
+#include "server/room/RoomService.h"
+#include "server/room/Texts.h"
+#include "server/room/WireViews.h"
+
+namespace server::room {
+
+namespace wire = ::room::wire;
+
+namespace {
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+const char* endReasonText(game::MatchEnd reason) {
+    switch (reason) {
+        case game::MatchEnd::AllHandsPlayed: return "all hands played";
+        case game::MatchEnd::Dissolved: return "dissolved by vote";
+        case game::MatchEnd::OfflineTimeout: return "offline timeout";
+        default: return "ended";
+    }
+}
+
+}  // namespace
+
+// --- Requests ---
+
+void RoomService::onReady(Session& s) {
+    Room& room = *roomOf(s);
+    if (room.closed) return;
+    const game::Refusal r = room.match->setReady(s.chair, true);
+    if (!game::accepted(r)) {
+        // A ready that crosses the start of a hand is harmless: no strike.
+        ROOM_DEBUG("room %u: ready of chair %u refused: %.*s", room.number, s.chair,
+                   static_cast<int>(game::refusalText(r).size()), game::refusalText(r).data());
+    }
+    deliver(room);
+}
+
+void RoomService::onOutCard(Session& s, const wire::OutCardRequest& req) {
+    Room& room = *roomOf(s);
+    const game::Refusal r = room.match->playTile(s.chair, req.card);
+    if (!game::accepted(r)) {
+        char why[96];
+        std::snprintf(why, sizeof why, "play of 0x%02x: %.*s", req.card, static_cast<int>(game::refusalText(r).size()),
+                      game::refusalText(r).data());
+        strike(s, why);
+        return;
+    }
+    deliver(room);
+}
+
+void RoomService::onOperate(Session& s, const wire::OperateCardRequest& req) {
+    Room& room = *roomOf(s);
+    if (req.fromWin > 1) {
+        strike(s, "operation with a bad from-win flag");
+        return;
+    }
+    const game::Refusal r = room.match->operate(s.chair, req.operateCode, req.card, req.fromWin == 1);
+    if (!game::accepted(r)) {
+        char why[112];
+        std::snprintf(why, sizeof why, "operation 0x%x on 0x%02x: %.*s", req.operateCode, req.card,
+                      static_cast<int>(game::refusalText(r).size()), game::refusalText(r).data());
+        strike(s, why);
+        return;
+    }
+    deliver(room);
+}
+
+void RoomService::onAskDismiss(Session& s) {
+    Room& room = *roomOf(s);
+    const game::Refusal r = room.match->requestDissolve(s.chair);
+    if (!game::accepted(r)) {
+        strike(s, "dissolve vote refused");
+        return;
+    }
+    ROOM_INFO("room %u: chair %u asks to dissolve", room.number, s.chair);
+    deliver(room);
+}
+
+void RoomService::onDismissVote(Session& s, const wire::DismissConfirmRequest& req) {
+    Room& room = *roomOf(s);
+    if (req.agree > 1) {
+        strike(s, "vote with a bad value");
+        return;
+    }
+    const game::Refusal r = room.match->voteDissolve(s.chair, req.agree == 1);
+    if (!game::accepted(r)) {
+        strike(s, "vote refused");
+        return;
+    }
+    deliver(room);
+}
+
+void RoomService::onChat(Session& s, const wire::ChatRequest& req) {
+    Room& room = *roomOf(s);
+    wire::UserChat chat;
+    chat.chairId = s.chair;
+    chat.voiceLanguage = req.voiceLanguage;
+    chat.phraseId = req.phraseId;
+    chat.text = req.text;
+    chat.text.back() = 0;  // a relayed text always ends inside its field
+    toTable(room, wire::MDM_GF_GAME, wire::SUB_S_USER_CHAT, wire::encode(chat));
+}
+
+void RoomService::onVoice(Session& s, const wire::VoiceChatRequest& req) {
+    Room& room = *roomOf(s);
+    wire::VoiceChat voice;
+    voice.chairId = s.chair;
+    voice.text = req.text;
+    voice.text.back() = 0;
+    toTable(room, wire::MDM_GF_GAME, wire::SUB_S_VOICE_CHAT, wire::encode(voice), s.conn);
+}
+
+// --- Events ---
+
+void RoomService::deliver(Room& room, ConnId skip) {
+    // Events may lead to more (none today); take until the match is quiet.
+    for (int round = 0; round < 4; ++round) {
+        std::vector<game::Event> events = room.match->takeEvents();
+        if (events.empty()) return;
+        for (const game::Event& e : events) deliverOne(room, e, skip);
+    }
+}
+
+void RoomService::deliverOne(Room& room, const game::Event& event, ConnId skip) {
+    if (logEnabled(LogLevel::Debug)) ROOM_DEBUG("room %u: %s", room.number, describeEvent(event).c_str());
+    auto toPlayers = [&] {
+        for (game::Chair c = 0; c < game::kChairs; ++c) {
+            const auto& seat = room.seats[c];
+            if (!seat || seat->conn == 0 || !seat->atTable || seat->conn == skip) continue;
+            if (auto view = game::viewFor(event, c)) sendView(room, c, seat->conn, *view);
+        }
+    };
+    std::visit(Overloaded{
+                   [&](const game::HandArchived& a) {
+                       saveRound(room, a);
+                       if (a.result.aborted) room.abortedHand = a.result;
+                   },
+                   [&](const game::MatchEnded& m) { onMatchEnded(room, m); },
+                   [&](const game::GameBegun&) {
+                       if (!room.record) beginMatchRecord(room);
+                       toPlayers();
+                   },
+                   [&](const game::RoomRecordChanged& r) {
+                       toPlayers();
+                       if (r.record.roomEnded) sendClosingHandEnd(room, skip);
+                   },
+                   [&](const auto&) { toPlayers(); },
+               },
+               event);
+}
+
+void RoomService::sendView(Room& room, game::Chair chair, ConnId conn, const game::Event& view) {
+    using namespace wire;
+    std::visit(Overloaded{
+                   [&](const game::GameStarted& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_START, gameStartRecord(e, chair));
+                   },
+                   [&](const game::TileDrawn& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_SEND_CARD, sendCardRecord(e)); },
+                   [&](const game::TilePlayed& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_OUT_CARD, outCardRecord(e)); },
+                   [&](const game::ClaimOffered& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_OPERATE_NOTIFY, operateNotifyRecord(e));
+                   },
+                   [&](const game::OperationDone& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_OPERATE_RESULT, operateResultRecord(e));
+                   },
+                   [&](const game::BaoCiStarted&) { sendBody(conn, MDM_GF_GAME, SUB_S_BAO_CI_START, {}); },
+                   [&](const game::HandEnded& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END, gameEndRecord(e.result)); },
+                   [&](const game::RoomRecordChanged& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_TABLE_USER_INFO, tableInfo(room, e.record));
+                   },
+                   [&](const game::GameBegun&) { sendBody(conn, MDM_GF_GAME, SUB_S_GAME_BEGIN, {}); },
+                   [&](const game::CountersChanged& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END_INFO, gameEndInfo(room, e));
+                   },
+                   [&](const game::ReadyChanged& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_READY_PLAY, readyRecord(e.ready)); },
+                   [&](const game::OfflineChanged& e) {
+                       std::array<bool, game::kChairs> online{};
+                       for (int c = 0; c < game::kChairs; ++c) online[c] = !e.offline[c];
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_OFFLINE_INFO, offlineRecord(online));
+                   },
+                   [&](const game::VoteChanged& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_DISMISS_INFO, dismissRecord(e.status));
+                   },
+                   [&](const game::MatchEnded&) {},
+                   [&](const game::HandArchived&) {},
+               },
+               view);
+}
+
+// A match that ends early still needs a hand-end record: it is what takes the client from the
+// table to the round result and on to the match result. Sent after the room record that marks
+// the room ended, so the client knows the match is over when it reads it.
+void RoomService::sendClosingHandEnd(Room& room, ConnId skip) {
+    const game::MatchEngine& match = *room.match;
+    if (match.endReason() != game::MatchEnd::Dissolved && match.endReason() != game::MatchEnd::OfflineTimeout) return;
+    if (match.handsPlayed() == 0) return;
+    std::optional<game::HandResult> shown = room.abortedHand;
+    if (!shown && match.hand() && match.hand()->result()) shown = *match.hand()->result();
+    if (!shown) return;
+    toTable(room, wire::MDM_GF_GAME, wire::SUB_S_GAME_END, wire::encode(gameEndRecord(*shown)), skip);
+    room.abortedHand.reset();
+}
+
+void RoomService::onMatchEnded(Room& room, const game::MatchEnded& ended) {
+    const bool unplayed = ended.handsPlayed == 0;
+    ROOM_INFO("room %u: match over after %d hands (%s)", room.number, ended.handsPlayed, endReasonText(ended.reason));
+    room.closed = true;
+    if (room.record) finishMatchRecord(room, endReasonText(ended.reason));
+    if (unplayed) {
+        // Only the offline countdown ends a room before its first hand: nothing to show, back to
+        // the lobby for everyone, and the owner gets his cards back.
+        closeForAll(room, wire::SMT_CLOSE_ROOM | wire::SMT_INFO, text::kOfflineDissolved, endReasonText(ended.reason),
+                    true);
+        return;
+    }
+    store_.closeRoom(room.roomId, endReasonText(ended.reason), false);
+    if (ended.reason == game::MatchEnd::OfflineTimeout) {
+        wire::SystemMessage m;
+        m.type = wire::SMT_ALERT;
+        m.text = utf8ToGbk(text::kOfflineDissolvedMidMatch);
+        toTable(room, wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE, wire::encode(m));
+    }
+    if (!room.anyConnection()) toErase_.push_back(room.number);
+}
+
+wire::TableUserInfo RoomService::tableInfo(const Room& room, const game::RoomRecord& record) const {
+    wire::TableUserInfo info;
+    info.roomNumber = room.number;
+    info.ownerUserId = room.ownerId;
+    info.countdown = static_cast<std::uint32_t>(std::max(record.countdownSeconds, 0));
+    info.handsPlayed = static_cast<std::uint16_t>(record.handsPlayed);
+    info.roomEnded = record.roomEnded ? 1 : 0;
+    info.rule = room.rule;
+    info.counters = countersRecord(record.counters);
+    return info;
+}
+
+wire::GameEndInfo RoomService::gameEndInfo(const Room& room, const game::CountersChanged& c) const {
+    wire::GameEndInfo info;
+    info.roomNumber = room.number;
+    info.handsPlayed = static_cast<std::uint16_t>(c.handsPlayed);
+    info.counters = countersRecord(c.counters);
+    for (int chair = 0; chair < game::kChairs; ++chair) {
+        const auto& seat = room.seats[chair];
+        if (!seat) continue;
+        info.userId[chair] = seat->userId;
+        info.gameId[chair] = seat->user.gameId;
+        setGbkField(info.nickname[chair].data(), info.nickname[chair].size(), seat->user.nickname);
+    }
+    return info;
+}
+
+// --- Records ---
+
+namespace {
+
+store::MatchRecord matchRecordOf(const Room& room) {
+    store::MatchRecord m;
+    m.roomId = room.roomId;
+    m.roomNumber = room.number;
+    char number[48];
+    std::snprintf(number, sizeof number, "%06u-%lld", room.number, static_cast<long long>(room.roomId));
+    m.gameNumber = number;
+    m.ownerId = room.ownerId;
+    m.rule = storeRuleOf(room.rule);
+    m.handsPlayed = room.match->handsPlayed();
+    for (int c = 0; c < game::kChairs; ++c) {
+        if (const auto& seat = room.seats[c]) {
+            m.players[c].userId = seat->userId;
+            m.players[c].nickname = seat->user.nickname;
+        }
+        for (int k = 0; k < game::counter::kCount; ++k) m.players[c].counters[k] = room.match->counters()[c][k];
+    }
+    return m;
+}
+
+}  // namespace
+
+void RoomService::beginMatchRecord(Room& room) {
+    room.record = store_.beginMatch(matchRecordOf(room));
+}
+
+void RoomService::saveRound(Room& room, const game::HandArchived& hand) {
+    if (!room.record) beginMatchRecord(room);
+    const game::HandResult& r = hand.result;
+    store::RoundRecord round;
+    round.roundNo = hand.handNumber;
+    round.banker = hand.banker;
+    const bool won = game::isChair(r.winner) && !r.drawn && !r.aborted;
+    round.winner = won ? r.winner : game::kNoChair;
+    round.winKind = won ? r.winKind[r.winner] : 0;
+    round.winTile = won ? r.winningTile : 0;
+    round.ciTile = r.ciTile;
+    round.handText = hand.replay.handText;
+    round.playRecord = hand.replay.playRecord;
+    for (int c = 0; c < game::kChairs; ++c) {
+        store::RoundPlayer& p = round.players[c];
+        if (const auto& seat = room.seats[c]) p.userId = seat->userId;
+        p.score = r.handScore[c];
+        p.mingGang = r.exposedGangScore[c];
+        p.anGang = r.concealedGangScore[c];
+        p.ciScore = r.winScore[c];
+    }
+    store_.saveRound(room.record, std::move(round));
+}
+
+void RoomService::finishMatchRecord(Room& room, const char* reason) {
+    store::MatchRecord m = matchRecordOf(room);
+    m.endReason = reason;
+    store_.finishMatch(room.record, std::move(m));
+}
+
+}  // namespace server::room

@@ -1,0 +1,170 @@
+#include "server/room/RoomServer.h"
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "net/server/ServerLoop.h"
+#include "server/game/Random.h"
+#include "server/room/RoomLog.h"
+#include "server/room/RoomService.h"
+#include "server/room/WorkerStoreGateway.h"
+#include "server/store/StoreWorker.h"
+
+namespace server::room {
+
+namespace {
+
+class LoopTransport final : public Transport {
+  public:
+    explicit LoopTransport(net::server::ServerLoop& loop) : loop_(loop) {}
+    bool send(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const std::uint8_t* body,
+              std::size_t length) override {
+        const net::server::SendStatus st = loop_.send(conn, mainCmd, subCmd, body, length);
+        if (st != net::server::SendStatus::Ok && st != net::server::SendStatus::Closing)
+            ROOM_INFO("conn %llu: send %u/%u failed: %s", static_cast<unsigned long long>(conn), mainCmd, subCmd,
+                      net::server::toString(st));
+        return st == net::server::SendStatus::Ok;
+    }
+    void close(ConnId conn) override { loop_.close(conn); }
+
+  private:
+    net::server::ServerLoop& loop_;
+};
+
+// Six random digits, the first not zero.
+std::uint32_t pickRoomNumber() {
+    game::SystemRandom random;
+    const auto n = game::uniformBelow(random, 900000);
+    return 100000 + (n ? *n : static_cast<std::uint32_t>(std::random_device{}() % 900000));
+}
+
+}  // namespace
+
+struct RoomServer::Impl {
+    RoomServerOptions options;
+    game::SteadyClock steady;
+    std::unique_ptr<store::StoreWorker> worker;
+    std::unique_ptr<net::server::ServerLoop> loop;
+    std::unique_ptr<LoopTransport> transport;
+    std::unique_ptr<WorkerStoreGateway> gateway;
+    std::unique_ptr<RoomService> service;
+    std::thread thread;
+    std::mutex stopMutex;
+    bool stopped = false;
+
+    // Runs fn on the loop thread and waits for it.
+    template <typename Fn>
+    auto onLoop(Fn fn) -> decltype(fn()) {
+        using R = decltype(fn());
+        std::promise<R> done;
+        auto result = done.get_future();
+        loop->post([&] {
+            if constexpr (std::is_void_v<R>) {
+                fn();
+                done.set_value();
+            } else {
+                done.set_value(fn());
+            }
+        });
+        return result.get();
+    }
+};
+
+RoomServer::RoomServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, std::string* error) {
+    static std::once_flag routed;
+    std::call_once(routed, routeLoopLog);
+
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    std::string storeError;
+    auto db = store::Store::open(options.storePath, &storeError);
+    if (!db) {
+        if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
+        return nullptr;
+    }
+    // Rooms live in the memory of their server: what a previous run left open is gone.
+    if (const int closed = db->closeRoomsOfServer(options.serverId, "server restarted"); closed > 0)
+        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", closed, options.serverId);
+    impl->worker = std::make_unique<store::StoreWorker>(std::move(db));
+
+    Impl* p = impl.get();
+    net::server::LoopCallbacks callbacks;
+    callbacks.onOpen = [p](net::server::ConnId id, const std::string& peer) { p->service->onOpen(id, peer); };
+    callbacks.onPacket = [p](net::server::ConnId id, uint16_t m, uint16_t s, const uint8_t* body, uint16_t n) {
+        p->service->onPacket(id, m, s, body, n);
+    };
+    callbacks.onClose = [p](net::server::ConnId id, net::server::CloseReason) { p->service->onClose(id); };
+    impl->loop = std::make_unique<net::server::ServerLoop>(std::move(callbacks), options.loopLimits);
+    impl->transport = std::make_unique<LoopTransport>(*impl->loop);
+    impl->gateway = std::make_unique<WorkerStoreGateway>(
+        *impl->worker, [p](std::function<void()> fn) { p->loop->post(std::move(fn)); }, pickRoomNumber);
+
+    ServiceOptions so;
+    so.serverId = options.serverId;
+    so.limits = options.limits;
+    so.deals = options.deals ? options.deals : options.seed ? seededDeals(*options.seed) : systemDeals();
+    so.clock = options.clock ? options.clock : &impl->steady;
+    so.floodClock = &impl->steady;
+    impl->service = std::make_unique<RoomService>(std::move(so), *impl->transport, *impl->gateway);
+
+    if (!impl->loop->listen(options.host, options.port)) {
+        if (error) *error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
+        impl->worker->stop();
+        return nullptr;
+    }
+    impl->loop->addTimer(options.tickIntervalMs, [p] { p->service->tick(); });
+    impl->thread = std::thread([p] { p->loop->run(); });
+    while (!impl->loop->isRunning()) std::this_thread::yield();
+    ROOM_INFO("room server %u listening on %s:%u", options.serverId, options.host.c_str(), impl->loop->port());
+    return std::unique_ptr<RoomServer>(new RoomServer(std::move(impl)));
+}
+
+RoomServer::~RoomServer() { stop(); }
+
+std::uint16_t RoomServer::port() const { return impl_->loop->port(); }
+std::uint16_t RoomServer::serverId() const { return impl_->options.serverId; }
+
+void RoomServer::stop() {
+    std::lock_guard<std::mutex> lock(impl_->stopMutex);
+    if (impl_->stopped) return;
+    impl_->stopped = true;
+    impl_->onLoop([this] { impl_->service->shutdown(); });
+    impl_->loop->stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->worker->stop();
+    ROOM_INFO("room server %u stopped", impl_->options.serverId);
+}
+
+void RoomServer::tick() {
+    if (impl_->stopped) return;
+    impl_->onLoop([this] { impl_->service->tick(); });
+}
+
+void RoomServer::sync() {
+    if (impl_->stopped) {
+        impl_->worker->flush();
+        return;
+    }
+    // An answer may start another job (get-room asks twice, for instance): repeat until quiet.
+    for (int round = 0; round < 16; ++round) {
+        const std::uint64_t before = impl_->gateway->jobsPosted();
+        impl_->worker->flush();
+        impl_->onLoop([] {});
+        if (impl_->gateway->jobsPosted() == before) return;
+    }
+}
+
+std::size_t RoomServer::sessionCount() {
+    if (impl_->stopped) return 0;
+    return impl_->onLoop([this] { return impl_->service->sessionCount(); });
+}
+
+std::size_t RoomServer::roomCount() {
+    if (impl_->stopped) return 0;
+    return impl_->onLoop([this] { return impl_->service->roomCount(); });
+}
+
+}  // namespace server::room

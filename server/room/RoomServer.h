@@ -1,0 +1,72 @@
+#pragma once
+// The room server in one object: the epoll loop on a thread of its own, the store worker, and
+// the room service between them. The executable, the tests and the demo all run it this way.
+//
+//   RoomServerOptions o;
+//   o.port = 0;                      // any free port
+//   o.storePath = "/tmp/mj.sqlite";
+//   std::string error;
+//   auto server = RoomServer::start(o, &error);
+//   ... clients connect to 127.0.0.1:server->port() ...
+//   server->stop();                  // records written, connections closed
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/server/ServerTypes.h"
+#include "server/game/Clock.h"
+#include "server/room/Deals.h"
+#include "server/room/ServiceOptions.h"
+
+namespace server::room {
+
+struct RoomServerOptions {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 7610;  // 0 picks a free port
+    std::uint16_t serverId = 1;
+    std::string storePath;
+    // Reproducible walls for tests and demos (see seededDeals); never for real play.
+    std::optional<std::uint64_t> seed;
+    // Deals for every new room; takes precedence over `seed`.
+    DealFactory deals;
+    // The game's time. Null: the steady clock. A ManualClock lets a test move time and call tick().
+    const game::Clock* clock = nullptr;
+    ServiceLimits limits;
+    net::server::LoopLimits loopLimits;
+    // How often the loop runs the service's timers (real time).
+    std::uint32_t tickIntervalMs = 250;
+};
+
+class RoomServer {
+  public:
+    // Opens the store (closing the rooms this server id left open before), listens and starts
+    // the loop thread. Null with *error set on failure.
+    static std::unique_ptr<RoomServer> start(const RoomServerOptions& options, std::string* error);
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    std::uint16_t port() const;
+    std::uint16_t serverId() const;
+
+    // Closes the open rooms (their matches written), ends the loop, then writes everything the
+    // store still has to write. Idempotent.
+    void stop();
+    // Runs the service's timers now, on the loop thread, and waits for them.
+    void tick();
+    // Waits until the store has done every job handed to it so far and the loop has handled
+    // the answers (and the jobs those answers started).
+    void sync();
+    // Number of connections the service follows, read on the loop thread.
+    std::size_t sessionCount();
+    std::size_t roomCount();
+
+  private:
+    struct Impl;
+    explicit RoomServer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server::room

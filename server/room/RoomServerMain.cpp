@@ -1,0 +1,88 @@
+// mj_room_server: the reference room (game) server.
+//
+//   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
+//                  [--log-level debug|info|warn|error]
+//
+// --seed makes the walls reproducible (tests and demos only). SIGINT or SIGTERM stops the server
+// cleanly: open rooms are closed and every record still queued is written.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server/room/RoomLog.h"
+#include "server/room/RoomServer.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
+                 "                      [--log-level debug|info|warn|error]\n");
+    return 2;
+}
+
+bool parseNumber(const char* text, unsigned long long max, unsigned long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v > max) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace server::room;
+    RoomServerOptions options;
+    bool havePort = false, haveId = false;
+    LogLevel level = LogLevel::Info;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const char* value = argv[++i];
+        unsigned long long n = 0;
+        if (arg == "--port" && parseNumber(value, 65535, &n)) {
+            options.port = static_cast<std::uint16_t>(n);
+            havePort = true;
+        } else if (arg == "--server-id" && parseNumber(value, 65535, &n) && n > 0) {
+            options.serverId = static_cast<std::uint16_t>(n);
+            haveId = true;
+        } else if (arg == "--store") {
+            options.storePath = value;
+        } else if (arg == "--host") {
+            options.host = value;
+        } else if (arg == "--seed" && parseNumber(value, ~0ULL, &n)) {
+            options.seed = n;
+        } else if (arg == "--log-level" && parseLogLevel(value, &level)) {
+        } else {
+            return usage();
+        }
+    }
+    if (!havePort || !haveId || options.storePath.empty()) return usage();
+    setLogLevel(level);
+    if (options.seed) roomLog(LogLevel::Warn, "walls are reproducible (--seed): for tests and demos only");
+
+    // The signals are taken by sigwait below, never by a handler on another thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    auto server = RoomServer::start(options, &error);
+    if (!server) {
+        roomLog(LogLevel::Error, "%s", error.c_str());
+        return 1;
+    }
+    int sig = 0;
+    sigwait(&signals, &sig);
+    roomLog(LogLevel::Info, "signal %d: stopping", sig);
+    server->stop();
+    return 0;
+}

@@ -1,0 +1,346 @@
+#include "server/room/RoomService.h"
+
+#include <algorithm>
+
+#include "server/room/GbkText.h"
+#include "server/room/RequestRules.h"
+#include "server/room/RoomLog.h"
+#include "server/room/Texts.h"
+
+namespace server::room {
+
+namespace wire = ::room::wire;
+
+namespace {
+
+template <typename T>
+bool decodeInto(const std::uint8_t* body, std::uint16_t length, T& out) {
+    return wire::decode(body, length, out);
+}
+
+}  // namespace
+
+RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGateway& store)
+    : options_(std::move(options)), net_(transport), store_(store) {
+    if (!options_.deals) options_.deals = systemDeals();
+    if (!options_.floodClock) options_.floodClock = options_.clock;
+}
+
+// --- Sessions ---
+
+Session* RoomService::session(ConnId conn) {
+    auto it = sessions_.find(conn);
+    return it == sessions_.end() ? nullptr : &it->second;
+}
+
+Room* RoomService::findRoom(std::uint32_t number) {
+    auto it = rooms_.find(number);
+    return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+Room* RoomService::roomOf(const Session& s) {
+    if (s.stage != Stage::Seated) return nullptr;
+    Room* room = findRoom(s.roomNumber);
+    if (!room || !game::isChair(s.chair) || !room->seats[s.chair] || room->seats[s.chair]->conn != s.conn)
+        return nullptr;
+    return room;
+}
+
+Room* RoomService::seatedRoomOf(std::uint32_t userId, game::Chair* chair) {
+    for (auto& [number, room] : rooms_) {
+        if (room->closed) continue;
+        if (auto c = room->chairOf(userId)) {
+            if (chair) *chair = *c;
+            return room.get();
+        }
+    }
+    return nullptr;
+}
+
+void RoomService::onOpen(ConnId conn, const std::string& peer) {
+    const game::Millis now = options_.clock->now();
+    Session s;
+    s.conn = conn;
+    s.peer = peer;
+    s.address = ipv4Of(peer);
+    s.openedAt = now;
+    s.lastReceive = now;
+    s.lastProbe = now;
+    s.flood = FloodGuard(options_.limits.floodRate, options_.limits.floodBurst, options_.floodClock->now());
+    sessions_[conn] = std::move(s);
+}
+
+void RoomService::onPacket(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const std::uint8_t* body,
+                           std::uint16_t length) {
+    Session* s = session(conn);
+    if (!s || s->closing) return;
+    s->lastReceive = options_.clock->now();
+    s->gotPacket = true;
+    if (!s->flood.take(options_.floodClock->now())) {
+        drop(*s, "flooding");
+        reap();
+        return;
+    }
+    const RequestCheck check = checkRequest(mainCmd, subCmd, length);
+    if (check.kind == RequestKind::Unknown) {
+        ROOM_INFO("conn %llu: unknown request %u/%u (%u bytes)", static_cast<unsigned long long>(conn), mainCmd,
+                  subCmd, length);
+        strike(*s, "unknown request");
+    } else if (!check.lengthOk) {
+        ROOM_INFO("conn %llu: %s with %u bytes", static_cast<unsigned long long>(conn), requestName(check.kind),
+                  length);
+        drop(*s, "body breaks its length rule");
+    } else if (check.kind != RequestKind::KeepAlive && s->stage != Stage::Refused) {
+        dispatch(*s, static_cast<int>(check.kind), body, length);
+    }
+    reap();
+}
+
+void RoomService::dispatch(Session& s, int kindValue, const std::uint8_t* body, std::uint16_t length) {
+    const auto kind = static_cast<RequestKind>(kindValue);
+    const bool beforeLogon = s.stage == Stage::Fresh || s.stage == Stage::RoomAsked;
+    if (beforeLogon) {
+        if (kind == RequestKind::GetRoom && s.stage == Stage::Fresh) {
+            wire::GetRoomRequest req;
+            if (decodeInto(body, length, req)) onGetRoom(s, req);
+        } else if (kind == RequestKind::Logon) {
+            wire::LogonRequest req;
+            if (decodeInto(body, length, req)) onLogon(s, req);
+        } else {
+            drop(s, "request out of place before logon");
+        }
+        return;
+    }
+    if (kind == RequestKind::GetRoom || kind == RequestKind::Logon) {
+        drop(s, "a second logon on one connection");
+        return;
+    }
+    switch (kind) {
+        case RequestKind::CreateRoom: {
+            wire::CreateRoomRequest req;
+            if (decodeInto(body, length, req)) onCreate(s, req);
+            return;
+        }
+        case RequestKind::JoinRoom: {
+            wire::JoinGameRequest req;
+            if (decodeInto(body, length, req)) onJoin(s, req);
+            return;
+        }
+        case RequestKind::EnterTableOk:
+            onEnterTable(s);
+            return;
+        case RequestKind::StandUp:
+            onStandUp(s);
+            return;
+        case RequestKind::SitDown:
+            strike(s, "sit-down requests are not used in private rooms");
+            return;
+        default:
+            break;
+    }
+    // Everything else belongs to a player at his table.
+    if (!roomOf(s) || !s.atTable) {
+        strike(s, "table request without a table");
+        return;
+    }
+    switch (kind) {
+        case RequestKind::UserReady:
+        case RequestKind::ReadyNext:
+            onReady(s);
+            return;
+        case RequestKind::OutCard: {
+            wire::OutCardRequest req;
+            if (decodeInto(body, length, req)) onOutCard(s, req);
+            return;
+        }
+        case RequestKind::Operate: {
+            wire::OperateCardRequest req;
+            if (decodeInto(body, length, req)) onOperate(s, req);
+            return;
+        }
+        case RequestKind::VoiceChat: {
+            wire::VoiceChatRequest req;
+            if (decodeInto(body, length, req)) onVoice(s, req);
+            return;
+        }
+        case RequestKind::Chat: {
+            wire::ChatRequest req;
+            if (decodeInto(body, length, req)) onChat(s, req);
+            return;
+        }
+        case RequestKind::DissolveTable:
+            onDissolve(s);
+            return;
+        case RequestKind::LeaveGame:
+            onLeave(s);
+            return;
+        case RequestKind::AskDismiss:
+            onAskDismiss(s);
+            return;
+        case RequestKind::DismissVote: {
+            wire::DismissConfirmRequest req;
+            if (decodeInto(body, length, req)) onDismissVote(s, req);
+            return;
+        }
+        default:
+            strike(s, "request out of place");
+            return;
+    }
+}
+
+void RoomService::strike(Session& s, const char* why) {
+    ++s.strikes;
+    ROOM_INFO("conn %llu user %u: refused (%s), strike %d", static_cast<unsigned long long>(s.conn), s.userId, why,
+              s.strikes);
+    if (s.strikes > options_.limits.maxStrikes) drop(s, "too many refused requests");
+}
+
+void RoomService::drop(Session& s, const char* why) {
+    if (s.closing) return;
+    ROOM_INFO("conn %llu user %u (%s): dropped: %s", static_cast<unsigned long long>(s.conn), s.userId,
+              s.peer.c_str(), why);
+    s.closing = true;
+    net_.close(s.conn);
+}
+
+void RoomService::refuse(Session& s) {
+    s.stage = Stage::Refused;
+    s.closeAt = options_.clock->now() + options_.limits.refusedGrace;
+}
+
+void RoomService::onClose(ConnId conn) {
+    auto it = sessions_.find(conn);
+    if (it == sessions_.end()) return;
+    const Session s = std::move(it->second);
+    sessions_.erase(it);
+    if (s.userId != 0) {
+        auto u = users_.find(s.userId);
+        if (u != users_.end() && u->second == conn) users_.erase(u);
+    }
+    ROOM_DEBUG("conn %llu user %u closed", static_cast<unsigned long long>(conn), s.userId);
+    if (s.stage != Stage::Seated) {
+        reap();
+        return;
+    }
+    Room* room = findRoom(s.roomNumber);
+    if (!room || !game::isChair(s.chair) || !room->seats[s.chair] || room->seats[s.chair]->conn != conn) {
+        reap();
+        return;
+    }
+    Seat& seat = *room->seats[s.chair];
+    seat.conn = 0;
+    seat.atTable = false;
+    if (room->closed) {
+        if (!room->anyConnection()) toErase_.push_back(room->number);
+        reap();
+        return;
+    }
+    ROOM_INFO("room %u: chair %u (user %u) offline", room->number, s.chair, s.userId);
+    room->match->setOnline(s.chair, false);
+    for (game::Chair c = 0; c < game::kChairs; ++c) {
+        const auto& other = room->seats[c];
+        if (other && other->conn != 0 && other->atTable)
+            sendUserStatus(other->conn, s.userId, room->tableId, s.chair, user_status::kOffline);
+    }
+    deliver(*room);
+    reap();
+}
+
+void RoomService::reap() {
+    while (!toErase_.empty()) {
+        const std::uint32_t number = toErase_.back();
+        toErase_.pop_back();
+        eraseRoom(number);
+    }
+}
+
+// --- Sending ---
+
+bool RoomService::sendBody(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd,
+                           const std::vector<std::uint8_t>& body) {
+    if (net_.send(conn, mainCmd, subCmd, body.data(), body.size())) return true;
+    if (Session* s = session(conn)) drop(*s, "output cannot be queued");
+    return false;
+}
+
+void RoomService::sendSystem(ConnId conn, std::uint16_t type, const std::string& utf8) {
+    wire::SystemMessage m;
+    m.type = type;
+    m.text = utf8ToGbk(utf8);
+    sendRecord(conn, wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE, m);
+}
+
+void RoomService::sendUserStatus(ConnId conn, std::uint32_t userId, std::uint16_t table, game::Chair chair,
+                                 std::uint8_t status) {
+    wire::UserStatus st;
+    st.userId = userId;
+    st.tableId = table;
+    st.chairId = chair;
+    st.userStatus = status;
+    sendRecord(conn, wire::MDM_GR_USER, wire::SUB_GR_USER_STATUS, st);
+}
+
+void RoomService::toTable(Room& room, std::uint16_t mainCmd, std::uint16_t subCmd,
+                          const std::vector<std::uint8_t>& body, ConnId skip) {
+    for (const auto& seat : room.seats) {
+        if (seat && seat->conn != 0 && seat->atTable && seat->conn != skip) sendBody(seat->conn, mainCmd, subCmd, body);
+    }
+}
+
+// --- Time ---
+
+void RoomService::tick() {
+    const game::Millis now = options_.clock->now();
+    const ServiceLimits& lim = options_.limits;
+    std::vector<ConnId> ids;
+    ids.reserve(sessions_.size());
+    for (const auto& [conn, s] : sessions_) ids.push_back(conn);
+    for (ConnId conn : ids) {
+        Session* s = session(conn);
+        if (!s || s->closing) continue;
+        if (s->stage == Stage::Refused) {
+            if (now >= s->closeAt) drop(*s, "refused");
+            continue;
+        }
+        const bool loggedOn = s->stage != Stage::Fresh && s->stage != Stage::RoomAsked &&
+                              s->stage != Stage::Authenticating;
+        if (!loggedOn && now - s->openedAt >= lim.logonLimit) {
+            drop(*s, "not logged on in time");
+        } else if (now - s->lastReceive >= lim.silenceLimit) {
+            drop(*s, "silent too long");
+        } else if (s->gotPacket && now - s->lastProbe >= lim.probeInterval) {
+            s->lastProbe = now;
+            if (!net_.send(conn, wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr, 0))
+                drop(*s, "keep-alive cannot be queued");
+        }
+    }
+    std::vector<std::uint32_t> numbers;
+    for (const auto& [number, room] : rooms_) numbers.push_back(number);
+    for (std::uint32_t number : numbers) {
+        Room* room = findRoom(number);
+        if (!room || room->closed) continue;
+        room->match->tick();
+        deliver(*room);
+    }
+    reap();
+}
+
+void RoomService::shutdown() {
+    for (auto& [number, room] : rooms_) {
+        if (room->closed) continue;
+        ROOM_INFO("room %u: closed by the server stopping", number);
+        for (const auto& seat : room->seats) {
+            if (seat && seat->conn != 0 && seat->atTable)
+                sendSystem(seat->conn, wire::SMT_CLOSE_ROOM | wire::SMT_INFO, text::kServerStopping);
+        }
+        if (room->record) finishMatchRecord(*room, "server stopped");
+        store_.closeRoom(room->roomId, "server stopped", room->match->handsPlayed() == 0);
+        room->closed = true;
+    }
+    for (auto& [conn, s] : sessions_) {
+        if (s.stage == Stage::Seated) s.stage = Stage::LoggedOn;
+    }
+    rooms_.clear();
+}
+
+}  // namespace server::room

@@ -1,0 +1,131 @@
+#pragma once
+// The room server's logic on one thread: sessions from logon to their close, private rooms with
+// their matches, and the messages each player must see, in the order the client expects them.
+// It knows nothing of sockets or disks: packets arrive through onPacket, go out through the
+// Transport, and the store answers later through the StoreGateway's callbacks.
+//
+// Nothing a client sends is trusted: the user comes from an authenticated logon, the chair and
+// the room from the server's own seating, and every tile and operation is checked by the match.
+// A body that breaks its length rule, a request out of place before logon or a flood of packets
+// drops the connection; a refused game request is logged and counted, and too many drop it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "room/wire/RoomMessages.h"
+#include "server/game/Events.h"
+#include "server/room/Room.h"
+#include "server/room/ServiceOptions.h"
+#include "server/room/Session.h"
+#include "server/room/StoreGateway.h"
+#include "server/room/Transport.h"
+
+namespace server::room {
+
+class RoomService {
+  public:
+    RoomService(ServiceOptions options, Transport& transport, StoreGateway& store);
+    RoomService(const RoomService&) = delete;
+    RoomService& operator=(const RoomService&) = delete;
+
+    void onOpen(ConnId conn, const std::string& peer);
+    void onPacket(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const std::uint8_t* body,
+                  std::uint16_t length);
+    void onClose(ConnId conn);
+    // Keep-alive probes, silence and logon limits, vote and offline countdowns. Call it often
+    // (every few hundred milliseconds); it compares deadlines with the clock.
+    void tick();
+    // The server is going down: open rooms are closed and their matches written to the store.
+    void shutdown();
+
+    std::size_t sessionCount() const { return sessions_.size(); }
+    std::size_t roomCount() const { return rooms_.size(); }
+
+  private:
+    // --- Sessions (RoomService.cpp) ---
+    Session* session(ConnId conn);
+    Room* roomOf(const Session& s);
+    Room* findRoom(std::uint32_t number);
+    // The open room in which the user holds a chair.
+    Room* seatedRoomOf(std::uint32_t userId, game::Chair* chair);
+    void dispatch(Session& s, int kind, const std::uint8_t* body, std::uint16_t length);
+    void strike(Session& s, const char* why);
+    void drop(Session& s, const char* why);
+    void refuse(Session& s);
+    void reap();
+
+    // --- Sending ---
+    bool sendBody(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
+    template <typename T>
+    bool sendRecord(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const T& record) {
+        return sendBody(conn, mainCmd, subCmd, ::room::wire::encode(record));
+    }
+    void sendSystem(ConnId conn, std::uint16_t type, const std::string& utf8);
+    void sendUserStatus(ConnId conn, std::uint32_t userId, std::uint16_t table, game::Chair chair,
+                        std::uint8_t status);
+    // To every chair that follows the table, except `skip`.
+    void toTable(Room& room, std::uint16_t mainCmd, std::uint16_t subCmd, const std::vector<std::uint8_t>& body,
+                 ConnId skip = 0);
+
+    // --- Logon (RoomLogon.cpp) ---
+    void onGetRoom(Session& s, const ::room::wire::GetRoomRequest& req);
+    void onLogon(Session& s, const ::room::wire::LogonRequest& req);
+    void onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result, store::UserRecord user);
+    void logonError(Session& s, const char* utf8);
+    ::room::wire::PrivateUserHead headOf(const store::UserRecord& user, const std::array<std::uint8_t, 4>& address,
+                                         std::uint16_t table, game::Chair chair, std::uint8_t status) const;
+
+    // --- Rooms (RoomEntry.cpp) ---
+    void onCreate(Session& s, const ::room::wire::CreateRoomRequest& req);
+    void onCreated(ConnId conn, const ::room::wire::RoomRule& rule, int cost, CreateOutcome out);
+    void onJoin(Session& s, const ::room::wire::JoinGameRequest& req);
+    void joinRoom(Session& s, Room& room);
+    void bindSeat(Session& s, Room& room, game::Chair chair);
+    void unbindSeat(Session& s);
+    void sitFailed(Session& s, const std::string& utf8);
+    void onEnterTable(Session& s);
+    void sendSnapshot(Session& s, Room& room);
+    void onLeave(Session& s);
+    void onDissolve(Session& s);
+    void onStandUp(Session& s);
+    // Tells everyone connected, closes the room in the store and forgets it.
+    void closeForAll(Room& room, std::uint16_t type, const char* utf8, const char* reason, bool refund);
+    Room& openRoom(const store::RoomRecord& record, const ::room::wire::RoomRule& rule);
+    void eraseRoom(std::uint32_t number);
+
+    // --- Play (RoomPlay.cpp) ---
+    void onReady(Session& s);
+    void onOutCard(Session& s, const ::room::wire::OutCardRequest& req);
+    void onOperate(Session& s, const ::room::wire::OperateCardRequest& req);
+    void onAskDismiss(Session& s);
+    void onDismissVote(Session& s, const ::room::wire::DismissConfirmRequest& req);
+    void onChat(Session& s, const ::room::wire::ChatRequest& req);
+    void onVoice(Session& s, const ::room::wire::VoiceChatRequest& req);
+    // Takes the match's events and sends each to the chairs that may see it; `skip` has just
+    // received a full snapshot.
+    void deliver(Room& room, ConnId skip = 0);
+    void deliverOne(Room& room, const game::Event& event, ConnId skip);
+    void sendView(Room& room, game::Chair chair, ConnId conn, const game::Event& view);
+    void sendClosingHandEnd(Room& room, ConnId skip);
+    void onMatchEnded(Room& room, const game::MatchEnded& ended);
+    ::room::wire::TableUserInfo tableInfo(const Room& room, const game::RoomRecord& record) const;
+    ::room::wire::GameEndInfo gameEndInfo(const Room& room, const game::CountersChanged& c) const;
+    void beginMatchRecord(Room& room);
+    void saveRound(Room& room, const game::HandArchived& hand);
+    void finishMatchRecord(Room& room, const char* reason);
+
+    ServiceOptions options_;
+    Transport& net_;
+    StoreGateway& store_;
+    std::unordered_map<ConnId, Session> sessions_;
+    std::unordered_map<std::uint32_t, ConnId> users_;  // authenticated users and their connection
+    std::map<std::uint32_t, std::unique_ptr<Room>> rooms_;
+    std::vector<bool> tablesInUse_;
+    std::vector<std::uint32_t> toErase_;
+};
+
+}  // namespace server::room

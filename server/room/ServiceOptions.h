@@ -1,0 +1,40 @@
+#pragma once
+// Settings of the room service: its server id, its limits and where its time and deals come from.
+
+#include <chrono>
+#include <cstdint>
+
+#include "server/game/Clock.h"
+#include "server/room/Deals.h"
+
+namespace server::room {
+
+struct ServiceLimits {
+    // Keep-alive probes go out at least this often (the client's watchdog fires after 30 s).
+    game::Millis probeInterval{std::chrono::seconds(8)};
+    // A connection that sends nothing for this long is dropped.
+    game::Millis silenceLimit{std::chrono::seconds(45)};
+    // A connection must be logged on within this long.
+    game::Millis logonLimit{std::chrono::seconds(45)};
+    // A refused logon or seat is closed this long after its text went out, so that the client
+    // shows the text rather than a dropped connection.
+    game::Millis refusedGrace{std::chrono::seconds(3)};
+    // Packets per connection: the average rate and the burst allowed above it.
+    double floodRate = 100;
+    double floodBurst = 300;
+    // Refused requests after which a connection is dropped.
+    int maxStrikes = 30;
+};
+
+struct ServiceOptions {
+    std::uint16_t serverId = 1;
+    ServiceLimits limits;
+    // Empty: every room shuffles over the system CSPRNG.
+    DealFactory deals;
+    // The game's time: votes, offline countdowns, probes, silence. Must outlive the service.
+    const game::Clock* clock = nullptr;
+    // Time for the flood limit; null: the game's clock.
+    const game::Clock* floodClock = nullptr;
+};
+
+}  // namespace server::room
