@@ -91,7 +91,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void printTable() const {
         std::printf("\n%8s %14s %14s %14s %10s %10s\n", "bytes", "scramble MB/s", "unscram. MB/s",
                     "memcpy MB/s", "scr/memcpy", "uns/memcpy");
-        for (const auto& [size, m] : rates) {
+        for (const auto& entry : rates) {
+            const size_t size = entry.first;
+            const auto& m = entry.second;
             auto get = [&](const char* k) {
                 auto it = m.find(k);
                 return it == m.end() ? 0.0 : it->second / 1e6;
