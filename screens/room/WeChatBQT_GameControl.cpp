@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Value.h"
+#include "screens/room/WeChatBQT_AlertLayer.h"
 #include "table/BQT_AppData.h"
 
 namespace {
@@ -52,7 +53,7 @@ void WeChatBQT_GameControl::setAlertSink(std::function<void(const std::string&)>
 
 void WeChatBQT_GameControl::alert(const std::string& text) {
     if (g_alertSink) g_alertSink(text);
-    else ENG_LOGW("alert: %s", text.c_str());
+    else WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, "null", false, false);
 }
 
 void WeChatBQT_GameControl::initGame() {

@@ -84,9 +84,9 @@ public:
     bool voicePermission = false;
     bool secondServerSwitch = true;
     bool screenshotShare = false;
-    int32_t countdownDeadline = 0;  // seconds since the epoch; 0 = none
+    int64_t countdownDeadline = 0;  // seconds since the epoch; 0 = none
 
-    // Where alerts go (the dialog layer installs itself; tests may record).
+    // Alerts show as one-button "null" alerts; a sink replaces that (tests record them).
     static void setAlertSink(std::function<void(const std::string&)> sink);
 
 private:
