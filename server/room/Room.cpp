@@ -1,6 +1,5 @@
 #include "server/room/Room.h"
 
-
 namespace server::room {
 
 std::optional<game::Chair> Room::chairOf(std::uint32_t userId) const {

@@ -99,16 +99,13 @@ void RoomService::eraseRoom(std::uint32_t number) {
 // --- Create and join ---
 
 void RoomService::onCreate(Session& s, const wire::CreateRoomRequest& req) {
-    if (Room* room = roomOf(s)) {
-        sendUserStatus(s.conn, s.userId, room->tableId, s.chair, user_status::kSit);
-        return;
-    }
     if (s.stage != Stage::LoggedOn) {
         strike(s, "create while not free");
         return;
     }
     if (auto problem = wireRuleProblem(req.rule)) {
-        ROOM_INFO("user %u: room rule refused: %.*s", s.userId, static_cast<int>(problem->size()), problem->data());
+        ROOM_INFO("user %u: room rule refused: %.*s", s.userId, static_cast<int>(problem->size()),
+                  problem->data());
         sitFailed(s, text::kBadRule);
         return;
     }
@@ -116,10 +113,11 @@ void RoomService::onCreate(Session& s, const wire::CreateRoomRequest& req) {
     const int cost = roomCost(rule.handsPerMatch);
     s.stage = Stage::Entering;
     const ConnId conn = s.conn;
-    store_.createRoom(s.userId, options_.serverId, storeRuleOf(rule), cost, [this, conn, rule, cost](CreateOutcome out) {
-        onCreated(conn, rule, cost, std::move(out));
-        reap();
-    });
+    store_.createRoom(s.userId, options_.serverId, storeRuleOf(rule), cost,
+                      [this, conn, rule, cost](CreateOutcome out) {
+                          onCreated(conn, rule, cost, std::move(out));
+                          reap();
+                      });
 }
 
 void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, CreateOutcome out) {
@@ -153,7 +151,7 @@ void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, C
             return;
         case store::StoreResult::Conflict:
             sitFailed(*s, out.existing && out.existing->serverId != options_.serverId ? text::kRoomElsewhere
-                                                                                       : text::kInOtherRoom);
+                                                                                      : text::kInOtherRoom);
             return;
         default:
             sitFailed(*s, text::kCreateFailed);
@@ -162,10 +160,6 @@ void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, C
 }
 
 void RoomService::onJoin(Session& s, const wire::JoinGameRequest& req) {
-    if (Room* room = roomOf(s)) {
-        sendUserStatus(s.conn, s.userId, room->tableId, s.chair, user_status::kSit);
-        return;
-    }
     if (s.stage != Stage::LoggedOn) {
         strike(s, "join while not free");
         return;
@@ -251,7 +245,8 @@ void RoomService::sendSnapshot(Session& s, Room& room) {
     config.gameStatus = static_cast<std::uint8_t>(status);
     sendRecord(s.conn, wire::MDM_GF_FRAME, wire::SUB_GF_OPTION, config);
     if (status == wire::GAME_STATUS_PLAY) {
-        sendRecord(s.conn, wire::MDM_GF_FRAME, wire::SUB_GF_SCENE, playSceneRecord(match.playScene(s.chair), s.chair, base));
+        sendRecord(s.conn, wire::MDM_GF_FRAME, wire::SUB_GF_SCENE,
+                   playSceneRecord(match.playScene(s.chair), s.chair, base));
     } else if (status == wire::GAME_STATUS_END) {
         sendRecord(s.conn, wire::MDM_GF_FRAME, wire::SUB_GF_SCENE, endSceneRecord(match.endScene(), base));
     } else {
@@ -263,7 +258,8 @@ void RoomService::sendSnapshot(Session& s, Room& room) {
         const auto& seat = room.seats[c];
         if (!seat || c == s.chair) continue;
         const std::uint8_t st = room.statusOf(c);
-        sendRecord(s.conn, wire::MDM_GR_USER, wire::SUB_GR_USER_COME, headOf(seat->user, seat->address, room.tableId, c, st));
+        sendRecord(s.conn, wire::MDM_GR_USER, wire::SUB_GR_USER_COME,
+                   headOf(seat->user, seat->address, room.tableId, c, st));
         sendUserStatus(s.conn, seat->userId, room.tableId, c, st);
     }
     sendRecord(s.conn, wire::MDM_GF_GAME, wire::SUB_S_TABLE_USER_INFO, tableInfo(room, match.roomRecord()));
@@ -310,10 +306,12 @@ void RoomService::onDissolve(Session& s) {
         return;
     }
     ROOM_INFO("room %u: dissolved by its owner", room.number);
-    closeForAll(room, wire::SMT_CLOSE_ROOM | wire::SMT_ALERT, text::kDissolvedByOwner, "dissolved by owner", true);
+    closeForAll(room, wire::SMT_CLOSE_ROOM | wire::SMT_ALERT, text::kDissolvedByOwner, "dissolved by owner",
+                true);
 }
 
-void RoomService::closeForAll(Room& room, std::uint16_t type, const char* utf8, const char* reason, bool refund) {
+void RoomService::closeForAll(Room& room, std::uint16_t type, const char* utf8, const char* reason,
+                              bool refund) {
     for (const auto& seat : room.seats) {
         if (seat && seat->conn != 0) sendSystem(seat->conn, type, utf8);
     }

@@ -18,11 +18,16 @@ std::mutex g_writeMutex;
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
-        default: return "?";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
+        default:
+            return "?";
     }
 }
 
@@ -41,16 +46,25 @@ void writeLine(LogLevel level, const char* line) {
 
 }  // namespace
 
-void setLogLevel(LogLevel level) { g_level = static_cast<int>(level); }
-LogLevel logLevel() { return static_cast<LogLevel>(g_level.load()); }
-bool logEnabled(LogLevel level) { return static_cast<int>(level) >= g_level.load(); }
+void setLogLevel(LogLevel level) {
+    g_level = static_cast<int>(level);
+}
+LogLevel logLevel() {
+    return static_cast<LogLevel>(g_level.load());
+}
+bool logEnabled(LogLevel level) {
+    return static_cast<int>(level) >= g_level.load();
+}
 
 bool parseLogLevel(std::string_view text, LogLevel* out) {
     static const struct {
         const char* name;
         LogLevel level;
-    } kNames[] = {{"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warn", LogLevel::Warn},
-                  {"error", LogLevel::Error}, {"off", LogLevel::Off}};
+    } kNames[] = {{"debug", LogLevel::Debug},
+                  {"info", LogLevel::Info},
+                  {"warn", LogLevel::Warn},
+                  {"error", LogLevel::Error},
+                  {"off", LogLevel::Off}};
     for (const auto& n : kNames) {
         if (text == n.name) {
             *out = n.level;

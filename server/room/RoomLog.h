@@ -21,8 +21,8 @@ void routeLoopLog();
 
 }  // namespace server::room
 
-#define ROOM_LOG(level, ...)                                                   \
-    do {                                                                       \
+#define ROOM_LOG(level, ...)                                                                \
+    do {                                                                                    \
         if (::server::room::logEnabled(level)) ::server::room::roomLog(level, __VA_ARGS__); \
     } while (0)
 #define ROOM_DEBUG(...) ROOM_LOG(::server::room::LogLevel::Debug, __VA_ARGS__)

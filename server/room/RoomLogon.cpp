@@ -56,8 +56,8 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
         return;
     }
     if (s.stage == Stage::RoomAsked && req.userId != s.claimedUser) {
-        ROOM_INFO("conn %llu: logon as user %u after get-room for user %u", static_cast<unsigned long long>(s.conn),
-                  req.userId, s.claimedUser);
+        ROOM_INFO("conn %llu: logon as user %u after get-room for user %u",
+                  static_cast<unsigned long long>(s.conn), req.userId, s.claimedUser);
         logonError(s, text::kBadCredentials);
         return;
     }
@@ -70,10 +70,11 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
     s.stage = Stage::Authenticating;
     const ConnId conn = s.conn;
     const std::uint32_t userId = req.userId;
-    store_.authenticate(userId, std::move(secret), [this, conn, userId](store::StoreResult r, store::UserRecord u) {
-        onAuthenticated(conn, userId, r, std::move(u));
-        reap();
-    });
+    store_.authenticate(userId, std::move(secret),
+                        [this, conn, userId](store::StoreResult r, store::UserRecord u) {
+                            onAuthenticated(conn, userId, r, std::move(u));
+                            reap();
+                        });
 }
 
 void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result,
@@ -103,7 +104,8 @@ void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId, store::Stor
     s->userId = userId;
     s->user = std::move(user);
     s->stage = Stage::LoggedOn;
-    ROOM_INFO("conn %llu (%s): user %u logged on", static_cast<unsigned long long>(conn), s->peer.c_str(), userId);
+    ROOM_INFO("conn %llu (%s): user %u logged on", static_cast<unsigned long long>(conn), s->peer.c_str(),
+              userId);
 
     game::Chair chair = game::kNoChair;
     Room* room = seatedRoomOf(userId, &chair);
@@ -122,8 +124,9 @@ void RoomService::logonError(Session& s, const char* utf8) {
     refuse(s);
 }
 
-wire::PrivateUserHead RoomService::headOf(const store::UserRecord& user, const std::array<std::uint8_t, 4>& address,
-                                          std::uint16_t table, game::Chair chair, std::uint8_t status) const {
+wire::PrivateUserHead RoomService::headOf(const store::UserRecord& user,
+                                          const std::array<std::uint8_t, 4>& address, std::uint16_t table,
+                                          game::Chair chair, std::uint8_t status) const {
     wire::PrivateUserHead h;
     h.faceId = user.faceId;
     h.userId = user.userId;

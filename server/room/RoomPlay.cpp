@@ -26,10 +26,14 @@ Overloaded(F...) -> Overloaded<F...>;
 
 const char* endReasonText(game::MatchEnd reason) {
     switch (reason) {
-        case game::MatchEnd::AllHandsPlayed: return "all hands played";
-        case game::MatchEnd::Dissolved: return "dissolved by vote";
-        case game::MatchEnd::OfflineTimeout: return "offline timeout";
-        default: return "ended";
+        case game::MatchEnd::AllHandsPlayed:
+            return "all hands played";
+        case game::MatchEnd::Dissolved:
+            return "dissolved by vote";
+        case game::MatchEnd::OfflineTimeout:
+            return "offline timeout";
+        default:
+            return "ended";
     }
 }
 
@@ -54,8 +58,8 @@ void RoomService::onOutCard(Session& s, const wire::OutCardRequest& req) {
     const game::Refusal r = room.match->playTile(s.chair, req.card);
     if (!game::accepted(r)) {
         char why[96];
-        std::snprintf(why, sizeof why, "play of 0x%02x: %.*s", req.card, static_cast<int>(game::refusalText(r).size()),
-                      game::refusalText(r).data());
+        std::snprintf(why, sizeof why, "play of 0x%02x: %.*s", req.card,
+                      static_cast<int>(game::refusalText(r).size()), game::refusalText(r).data());
         strike(s, why);
         return;
     }
@@ -169,8 +173,12 @@ void RoomService::sendView(Room& room, game::Chair chair, ConnId conn, const gam
                    [&](const game::GameStarted& e) {
                        sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_START, gameStartRecord(e, chair));
                    },
-                   [&](const game::TileDrawn& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_SEND_CARD, sendCardRecord(e)); },
-                   [&](const game::TilePlayed& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_OUT_CARD, outCardRecord(e)); },
+                   [&](const game::TileDrawn& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_SEND_CARD, sendCardRecord(e));
+                   },
+                   [&](const game::TilePlayed& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_OUT_CARD, outCardRecord(e));
+                   },
                    [&](const game::ClaimOffered& e) {
                        sendRecord(conn, MDM_GF_GAME, SUB_S_OPERATE_NOTIFY, operateNotifyRecord(e));
                    },
@@ -178,7 +186,9 @@ void RoomService::sendView(Room& room, game::Chair chair, ConnId conn, const gam
                        sendRecord(conn, MDM_GF_GAME, SUB_S_OPERATE_RESULT, operateResultRecord(e));
                    },
                    [&](const game::BaoCiStarted&) { sendBody(conn, MDM_GF_GAME, SUB_S_BAO_CI_START, {}); },
-                   [&](const game::HandEnded& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END, gameEndRecord(e.result)); },
+                   [&](const game::HandEnded& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END, gameEndRecord(e.result));
+                   },
                    [&](const game::RoomRecordChanged& e) {
                        sendRecord(conn, MDM_GF_GAME, SUB_S_TABLE_USER_INFO, tableInfo(room, e.record));
                    },
@@ -186,7 +196,9 @@ void RoomService::sendView(Room& room, game::Chair chair, ConnId conn, const gam
                    [&](const game::CountersChanged& e) {
                        sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END_INFO, gameEndInfo(room, e));
                    },
-                   [&](const game::ReadyChanged& e) { sendRecord(conn, MDM_GF_GAME, SUB_S_READY_PLAY, readyRecord(e.ready)); },
+                   [&](const game::ReadyChanged& e) {
+                       sendRecord(conn, MDM_GF_GAME, SUB_S_READY_PLAY, readyRecord(e.ready));
+                   },
                    [&](const game::OfflineChanged& e) {
                        std::array<bool, game::kChairs> online{};
                        for (int c = 0; c < game::kChairs; ++c) online[c] = !e.offline[c];
@@ -206,7 +218,8 @@ void RoomService::sendView(Room& room, game::Chair chair, ConnId conn, const gam
 // the room ended, so the client knows the match is over when it reads it.
 void RoomService::sendClosingHandEnd(Room& room, ConnId skip) {
     const game::MatchEngine& match = *room.match;
-    if (match.endReason() != game::MatchEnd::Dissolved && match.endReason() != game::MatchEnd::OfflineTimeout) return;
+    if (match.endReason() != game::MatchEnd::Dissolved && match.endReason() != game::MatchEnd::OfflineTimeout)
+        return;
     if (match.handsPlayed() == 0) return;
     std::optional<game::HandResult> shown = room.abortedHand;
     if (!shown && match.hand() && match.hand()->result()) shown = *match.hand()->result();
@@ -217,14 +230,15 @@ void RoomService::sendClosingHandEnd(Room& room, ConnId skip) {
 
 void RoomService::onMatchEnded(Room& room, const game::MatchEnded& ended) {
     const bool unplayed = ended.handsPlayed == 0;
-    ROOM_INFO("room %u: match over after %d hands (%s)", room.number, ended.handsPlayed, endReasonText(ended.reason));
+    ROOM_INFO("room %u: match over after %d hands (%s)", room.number, ended.handsPlayed,
+              endReasonText(ended.reason));
     room.closed = true;
     if (room.record) finishMatchRecord(room, endReasonText(ended.reason));
     if (unplayed) {
         // Only the offline countdown ends a room before its first hand: nothing to show, back to
         // the lobby for everyone, and the owner gets his cards back.
-        closeForAll(room, wire::SMT_CLOSE_ROOM | wire::SMT_INFO, text::kOfflineDissolved, endReasonText(ended.reason),
-                    true);
+        closeForAll(room, wire::SMT_CLOSE_ROOM | wire::SMT_INFO, text::kOfflineDissolved,
+                    endReasonText(ended.reason), true);
         return;
     }
     store_.closeRoom(room.roomId, endReasonText(ended.reason), false);
@@ -283,7 +297,8 @@ store::MatchRecord matchRecordOf(const Room& room) {
             m.players[c].userId = seat->userId;
             m.players[c].nickname = seat->user.nickname;
         }
-        for (int k = 0; k < game::counter::kCount; ++k) m.players[c].counters[k] = room.match->counters()[c][k];
+        for (int k = 0; k < game::counter::kCount; ++k)
+            m.players[c].counters[k] = room.match->counters()[c][k];
     }
     return m;
 }

@@ -22,8 +22,8 @@ class LoopTransport final : public Transport {
               std::size_t length) override {
         const net::server::SendStatus st = loop_.send(conn, mainCmd, subCmd, body, length);
         if (st != net::server::SendStatus::Ok && st != net::server::SendStatus::Closing)
-            ROOM_INFO("conn %llu: send %u/%u failed: %s", static_cast<unsigned long long>(conn), mainCmd, subCmd,
-                      net::server::toString(st));
+            ROOM_INFO("conn %llu: send %u/%u failed: %s", static_cast<unsigned long long>(conn), mainCmd,
+                      subCmd, net::server::toString(st));
         return st == net::server::SendStatus::Ok;
     }
     void close(ConnId conn) override { loop_.close(conn); }
@@ -93,9 +93,8 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     Impl* p = impl.get();
     net::server::LoopCallbacks callbacks;
     callbacks.onOpen = [p](net::server::ConnId id, const std::string& peer) { p->service->onOpen(id, peer); };
-    callbacks.onPacket = [p](net::server::ConnId id, uint16_t m, uint16_t s, const uint8_t* body, uint16_t n) {
-        p->service->onPacket(id, m, s, body, n);
-    };
+    callbacks.onPacket = [p](net::server::ConnId id, uint16_t m, uint16_t s, const uint8_t* body,
+                             uint16_t n) { p->service->onPacket(id, m, s, body, n); };
     callbacks.onClose = [p](net::server::ConnId id, net::server::CloseReason) { p->service->onClose(id); };
     impl->loop = std::make_unique<net::server::ServerLoop>(std::move(callbacks), options.loopLimits);
     impl->transport = std::make_unique<LoopTransport>(*impl->loop);
@@ -118,14 +117,21 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     impl->loop->addTimer(options.tickIntervalMs, [p] { p->service->tick(); });
     impl->thread = std::thread([p] { p->loop->run(); });
     while (!impl->loop->isRunning()) std::this_thread::yield();
-    ROOM_INFO("room server %u listening on %s:%u", options.serverId, options.host.c_str(), impl->loop->port());
+    ROOM_INFO("room server %u listening on %s:%u", options.serverId, options.host.c_str(),
+              impl->loop->port());
     return std::unique_ptr<RoomServer>(new RoomServer(std::move(impl)));
 }
 
-RoomServer::~RoomServer() { stop(); }
+RoomServer::~RoomServer() {
+    stop();
+}
 
-std::uint16_t RoomServer::port() const { return impl_->loop->port(); }
-std::uint16_t RoomServer::serverId() const { return impl_->options.serverId; }
+std::uint16_t RoomServer::port() const {
+    return impl_->loop->port();
+}
+std::uint16_t RoomServer::serverId() const {
+    return impl_->options.serverId;
+}
 
 void RoomServer::stop() {
     std::lock_guard<std::mutex> lock(impl_->stopMutex);

@@ -83,12 +83,12 @@ void RoomService::onPacket(ConnId conn, std::uint16_t mainCmd, std::uint16_t sub
     }
     const RequestCheck check = checkRequest(mainCmd, subCmd, length);
     if (check.kind == RequestKind::Unknown) {
-        ROOM_INFO("conn %llu: unknown request %u/%u (%u bytes)", static_cast<unsigned long long>(conn), mainCmd,
-                  subCmd, length);
+        ROOM_INFO("conn %llu: unknown request %u/%u (%u bytes)", static_cast<unsigned long long>(conn),
+                  mainCmd, subCmd, length);
         strike(*s, "unknown request");
     } else if (!check.lengthOk) {
-        ROOM_INFO("conn %llu: %s with %u bytes", static_cast<unsigned long long>(conn), requestName(check.kind),
-                  length);
+        ROOM_INFO("conn %llu: %s with %u bytes", static_cast<unsigned long long>(conn),
+                  requestName(check.kind), length);
         drop(*s, "body breaks its length rule");
     } else if (check.kind != RequestKind::KeepAlive && s->stage != Stage::Refused) {
         dispatch(*s, static_cast<int>(check.kind), body, length);
@@ -190,8 +190,8 @@ void RoomService::dispatch(Session& s, int kindValue, const std::uint8_t* body, 
 
 void RoomService::strike(Session& s, const char* why) {
     ++s.strikes;
-    ROOM_INFO("conn %llu user %u: refused (%s), strike %d", static_cast<unsigned long long>(s.conn), s.userId, why,
-              s.strikes);
+    ROOM_INFO("conn %llu user %u: refused (%s), strike %d", static_cast<unsigned long long>(s.conn), s.userId,
+              why, s.strikes);
     if (s.strikes > options_.limits.maxStrikes) drop(s, "too many refused requests");
 }
 
@@ -283,7 +283,8 @@ void RoomService::sendUserStatus(ConnId conn, std::uint32_t userId, std::uint16_
 void RoomService::toTable(Room& room, std::uint16_t mainCmd, std::uint16_t subCmd,
                           const std::vector<std::uint8_t>& body, ConnId skip) {
     for (const auto& seat : room.seats) {
-        if (seat && seat->conn != 0 && seat->atTable && seat->conn != skip) sendBody(seat->conn, mainCmd, subCmd, body);
+        if (seat && seat->conn != 0 && seat->atTable && seat->conn != skip)
+            sendBody(seat->conn, mainCmd, subCmd, body);
     }
 }
 
@@ -302,8 +303,8 @@ void RoomService::tick() {
             if (now >= s->closeAt) drop(*s, "refused");
             continue;
         }
-        const bool loggedOn = s->stage != Stage::Fresh && s->stage != Stage::RoomAsked &&
-                              s->stage != Stage::Authenticating;
+        const bool loggedOn =
+            s->stage != Stage::Fresh && s->stage != Stage::RoomAsked && s->stage != Stage::Authenticating;
         if (!loggedOn && now - s->openedAt >= lim.logonLimit) {
             drop(*s, "not logged on in time");
         } else if (now - s->lastReceive >= lim.silenceLimit) {

@@ -59,7 +59,8 @@ class RoomService {
     void reap();
 
     // --- Sending ---
-    bool sendBody(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const std::vector<std::uint8_t>& body);
+    bool sendBody(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd,
+                  const std::vector<std::uint8_t>& body);
     template <typename T>
     bool sendRecord(ConnId conn, std::uint16_t mainCmd, std::uint16_t subCmd, const T& record) {
         return sendBody(conn, mainCmd, subCmd, ::room::wire::encode(record));
@@ -68,16 +69,18 @@ class RoomService {
     void sendUserStatus(ConnId conn, std::uint32_t userId, std::uint16_t table, game::Chair chair,
                         std::uint8_t status);
     // To every chair that follows the table, except `skip`.
-    void toTable(Room& room, std::uint16_t mainCmd, std::uint16_t subCmd, const std::vector<std::uint8_t>& body,
-                 ConnId skip = 0);
+    void toTable(Room& room, std::uint16_t mainCmd, std::uint16_t subCmd,
+                 const std::vector<std::uint8_t>& body, ConnId skip = 0);
 
     // --- Logon (RoomLogon.cpp) ---
     void onGetRoom(Session& s, const ::room::wire::GetRoomRequest& req);
     void onLogon(Session& s, const ::room::wire::LogonRequest& req);
-    void onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result, store::UserRecord user);
+    void onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result,
+                         store::UserRecord user);
     void logonError(Session& s, const char* utf8);
-    ::room::wire::PrivateUserHead headOf(const store::UserRecord& user, const std::array<std::uint8_t, 4>& address,
-                                         std::uint16_t table, game::Chair chair, std::uint8_t status) const;
+    ::room::wire::PrivateUserHead headOf(const store::UserRecord& user,
+                                         const std::array<std::uint8_t, 4>& address, std::uint16_t table,
+                                         game::Chair chair, std::uint8_t status) const;
 
     // --- Rooms (RoomEntry.cpp) ---
     void onCreate(Session& s, const ::room::wire::CreateRoomRequest& req);

@@ -35,11 +35,12 @@ class StoreGateway {
     // The open room the user belongs to, if any.
     virtual void roomOfUser(std::uint32_t userId,
                             std::function<void(std::optional<store::RoomRecord>)> done) = 0;
-    virtual void findRoom(std::uint32_t number, std::function<void(std::optional<store::RoomRecord>)> done) = 0;
+    virtual void findRoom(std::uint32_t number,
+                          std::function<void(std::optional<store::RoomRecord>)> done) = 0;
     // Opens a room with its owner in chair 0, paying `cost` cards; refused with Conflict when the
     // owner already belongs to an open room.
-    virtual void createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule, int cost,
-                            std::function<void(CreateOutcome)> done) = 0;
+    virtual void createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule,
+                            int cost, std::function<void(CreateOutcome)> done) = 0;
     virtual void addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) = 0;
     virtual void removeMember(std::int64_t roomId, std::uint32_t userId) = 0;
     virtual void closeRoom(std::int64_t roomId, std::string reason, bool refund) = 0;

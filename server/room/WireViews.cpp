@@ -135,7 +135,8 @@ wire::OfflineInfo offlineRecord(const std::array<bool, game::kChairs>& online) {
 wire::MatchCounters countersRecord(const std::array<game::SeatCounters, game::kChairs>& counters) {
     wire::MatchCounters out{};
     for (int c = 0; c < game::kChairs; ++c) {
-        for (int k = 0; k < game::counter::kCount; ++k) out[c][k] = static_cast<std::uint32_t>(counters[c][k]);
+        for (int k = 0; k < game::counter::kCount; ++k)
+            out[c][k] = static_cast<std::uint32_t>(counters[c][k]);
     }
     return out;
 }

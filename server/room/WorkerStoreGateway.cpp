@@ -34,15 +34,17 @@ void WorkerStoreGateway::roomOfUser(std::uint32_t userId,
     });
 }
 
-void WorkerStoreGateway::findRoom(std::uint32_t number, std::function<void(std::optional<store::RoomRecord>)> done) {
+void WorkerStoreGateway::findRoom(std::uint32_t number,
+                                  std::function<void(std::optional<store::RoomRecord>)> done) {
     run([this, number, done = std::move(done)](Store& s) mutable {
         auto room = s.findOpenRoom(number);
         post_([done = std::move(done), room]() { done(room); });
     });
 }
 
-void WorkerStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule,
-                                    int cost, std::function<void(CreateOutcome)> done) {
+void WorkerStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverId,
+                                    const store::RoomRule& rule, int cost,
+                                    std::function<void(CreateOutcome)> done) {
     run([this, ownerId, serverId, rule, cost, done = std::move(done)](Store& s) mutable {
         CreateOutcome out;
         if (auto existing = s.openRoomOfUser(ownerId)) {
@@ -50,7 +52,8 @@ void WorkerStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverI
             out.existing = existing;
         } else {
             out.result = s.createRoom(ownerId, serverId, rule, cost, pickNumber_, &out.room);
-            if (out.result == StoreResult::Ok && s.addMember(out.room.roomId, ownerId, 0) != StoreResult::Ok) {
+            if (out.result == StoreResult::Ok &&
+                s.addMember(out.room.roomId, ownerId, 0) != StoreResult::Ok) {
                 ROOM_WARN("store: room %u: owner %u not recorded as member", out.room.number, ownerId);
             }
         }
@@ -61,7 +64,8 @@ void WorkerStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverI
 void WorkerStoreGateway::addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) {
     run([roomId, userId, chair](Store& s) {
         if (s.addMember(roomId, userId, chair) != StoreResult::Ok)
-            ROOM_WARN("store: member %u of room id %lld not recorded", userId, static_cast<long long>(roomId));
+            ROOM_WARN("store: member %u of room id %lld not recorded", userId,
+                      static_cast<long long>(roomId));
     });
 }
 
@@ -73,7 +77,8 @@ void WorkerStoreGateway::closeRoom(std::int64_t roomId, std::string reason, bool
     run([roomId, reason = std::move(reason), refund](Store& s) {
         const StoreResult r = s.closeRoom(roomId, reason, refund);
         if (r != StoreResult::Ok)
-            ROOM_WARN("store: closing room id %lld failed: %s", static_cast<long long>(roomId), store::toString(r));
+            ROOM_WARN("store: closing room id %lld failed: %s", static_cast<long long>(roomId),
+                      store::toString(r));
     });
 }
 
@@ -94,7 +99,8 @@ void WorkerStoreGateway::saveRound(const MatchRef& ref, store::RoundRecord round
         if (!ref || ref->matchId == 0) return;
         round.matchId = ref->matchId;
         if (s.saveRound(round) != StoreResult::Ok)
-            ROOM_WARN("store: round %d of match %lld not saved", round.roundNo, static_cast<long long>(ref->matchId));
+            ROOM_WARN("store: round %d of match %lld not saved", round.roundNo,
+                      static_cast<long long>(ref->matchId));
     });
 }
 

@@ -19,7 +19,8 @@ class WorkerStoreGateway final : public StoreGateway {
 
     void authenticate(std::uint32_t userId, std::string secret,
                       std::function<void(store::StoreResult, store::UserRecord)> done) override;
-    void roomOfUser(std::uint32_t userId, std::function<void(std::optional<store::RoomRecord>)> done) override;
+    void roomOfUser(std::uint32_t userId,
+                    std::function<void(std::optional<store::RoomRecord>)> done) override;
     void findRoom(std::uint32_t number, std::function<void(std::optional<store::RoomRecord>)> done) override;
     void createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule, int cost,
                     std::function<void(CreateOutcome)> done) override;
