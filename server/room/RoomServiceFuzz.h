@@ -1,0 +1,24 @@
+#pragma once
+// A libFuzzer-style entry over the room service (not a fuzzer binary: fuzz/server_room and a
+// test call it). Four players are logged on and seated at a table in the middle of a hand; two
+// more connections are fresh. The input is then read as a program of client actions: any request
+// with any body from any connection, plays and answers that follow the prompts (so hands get
+// somewhere), drops and returns, the clock moving on, store answers arriving late.
+//
+// Besides "never crash" (and the sanitizers' checks), every packet the service sends is checked,
+// and the process aborts when one fails:
+// - its body has the length the client's dispatcher requires (the scene by the last scene
+//   configuration sent to that connection);
+// - a draw or a deal never shows a tile of someone else's hand;
+// - nothing goes to a connection after the service heard that it closed;
+// - the service follows exactly the connections that are open.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace server::room {
+
+// Always returns 0, as LLVMFuzzerTestOneInput does.
+int roomServiceFuzzOne(const std::uint8_t* data, std::size_t size);
+
+}  // namespace server::room

@@ -1,0 +1,65 @@
+// A short bounded run of the fuzz entry: random programs and programs that follow the prompts
+// through whole hands. Run the libFuzzer target (fuzz/server_room) for the long search.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "server/room/RoomServiceFuzz.h"
+
+namespace server::room {
+namespace {
+
+TEST(ServerRoomFuzzSmoke, RandomPrograms) {
+    EXPECT_EQ(roomServiceFuzzOne(nullptr, 0), 0);
+    std::mt19937 rng(20240611);
+    for (int run = 0; run < 300; ++run) {
+        std::vector<std::uint8_t> input(rng() % 700);
+        for (auto& b : input) b = static_cast<std::uint8_t>(rng());
+        EXPECT_EQ(roomServiceFuzzOne(input.data(), input.size()), 0);
+    }
+}
+
+// Mostly "play what you drew" and "answer the offer" from every seat, with drops, returns and
+// time passing mixed in: these reach hand ends, later hands and the match end. (Votes and their
+// time-outs are left to the random programs.)
+TEST(ServerRoomFuzzSmoke, ProgramsThatPlayHands) {
+    std::mt19937 rng(7);
+    for (int run = 0; run < 40; ++run) {
+        std::vector<std::uint8_t> input;
+        for (int i = 0; i < 4000; ++i) {
+            const int slot = static_cast<int>(rng() % 4);
+            const unsigned roll = rng() % 100;
+            int op;
+            if (roll < 55) {
+                op = 18;  // play the drawn tile
+            } else if (roll < 85) {
+                // Answer the offer: mostly a pass, else peng, gang or win (refused when not offered).
+                op = rng() % 4 != 0 ? 24 : 25 + static_cast<int>(rng() % 3);
+            } else if (roll < 92) {
+                op = 13;  // ready for the next hand
+                input.push_back(static_cast<std::uint8_t>(op * 6 + slot));
+                input.push_back(0);
+                continue;
+            } else if (roll < 95) {
+                op = 31;  // drop and come back
+                input.push_back(static_cast<std::uint8_t>(op * 6 + slot));
+                input.push_back(1);
+                input.push_back(static_cast<std::uint8_t>(32 * 6 + slot));  // the store answers the logon
+                input.push_back(static_cast<std::uint8_t>(34 * 6 + slot));  // enter the table again
+                continue;
+            } else {
+                op = 28;  // a few seconds pass
+                input.push_back(static_cast<std::uint8_t>(op * 6 + slot));
+                input.push_back(static_cast<std::uint8_t>(rng() % 4));
+                continue;
+            }
+            input.push_back(static_cast<std::uint8_t>(op * 6 + slot));
+        }
+        EXPECT_EQ(roomServiceFuzzOne(input.data(), input.size()), 0);
+    }
+}
+
+}  // namespace
+}  // namespace server::room
