@@ -419,6 +419,12 @@ size_t roomDispatchFuzzPairCount() {
     return std::size(kPairs);
 }
 
+size_t roomDispatchFuzzFindPair(uint16_t mainCmd, uint16_t subCmd) {
+    for (size_t i = 0; i < std::size(kPairs); ++i)
+        if (kPairs[i].mainCmd == mainCmd && kPairs[i].subCmd == subCmd) return i;
+    return std::size(kPairs);
+}
+
 size_t roomDispatchFuzzBodySize(uint8_t pick, uint8_t shape) {
     return scriptedSize(kPairs[pick % std::size(kPairs)], shape);
 }

@@ -21,6 +21,8 @@
 // more, 3 a length that follows) and the body.
 int roomDispatchFuzzOne(const uint8_t* data, size_t size);
 
-// The number of known (main, sub) pairs, and the body size a pick and shape (0-2) script.
+// The number of known (main, sub) pairs, the first pick of a pair (the count when it is not known),
+// and the body size a pick and shape (0-2) script.
 size_t roomDispatchFuzzPairCount();
+size_t roomDispatchFuzzFindPair(uint16_t mainCmd, uint16_t subCmd);
 size_t roomDispatchFuzzBodySize(uint8_t pick, uint8_t shape);

@@ -42,20 +42,19 @@ TEST(RoomDispatchFuzz, EveryKnownMessageNearItsSize) {
 // A scene configuration of every kind of status, then a scene message of every size, directly and
 // through the transport.
 TEST(RoomDispatchFuzz, SceneMessagesAfterEveryStatus) {
-    const size_t pairs = roomDispatchFuzzPairCount();
+    const auto config = static_cast<uint8_t>(roomDispatchFuzzFindPair(101, 100));
+    const auto scene = static_cast<uint8_t>(roomDispatchFuzzFindPair(101, 101));  // the first of three sizes
+    ASSERT_LT(scene, roomDispatchFuzzPairCount());
     for (const uint8_t mode : {0, 1})
         for (const uint8_t status : {0, 5, 101, 102, 103, 255})
-            for (uint8_t pick = 0; pick < pairs; ++pick) {
-                if (roomDispatchFuzzBodySize(pick, 0) != 2 || pick + 1 >= pairs) continue;  // 101/100
-                for (uint8_t scene = static_cast<uint8_t>(pick + 1); scene < pick + 4; ++scene)
-                    for (uint8_t shape = 0; shape < 3; ++shape) {
-                        std::vector<uint8_t> in = {mode, 0, pick, 0, status, 1, 0, scene, shape};
-                        in.resize(in.size() + roomDispatchFuzzBodySize(scene, shape), 0x11);
-                        ASSERT_EQ(roomDispatchFuzzOne(in.data(), in.size()), 0)
-                            << "status " << int(status) << " scene pick " << int(scene) << " shape "
-                            << int(shape);
-                    }
-            }
+            for (uint8_t size = 0; size < 3; ++size)
+                for (uint8_t shape = 0; shape < 3; ++shape) {
+                    const auto pick = static_cast<uint8_t>(scene + size);
+                    std::vector<uint8_t> in = {mode, 0, config, 0, status, 1, 0, pick, shape};
+                    in.resize(in.size() + roomDispatchFuzzBodySize(pick, shape), 0x11);
+                    ASSERT_EQ(roomDispatchFuzzOne(in.data(), in.size()), 0)
+                        << "status " << int(status) << " scene size " << int(size) << " shape " << int(shape);
+                }
 }
 
 TEST(RoomDispatchFuzz, RandomInputs) {
