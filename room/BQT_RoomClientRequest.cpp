@@ -2,6 +2,8 @@
 
 #include "room/BQT_RoomClientRequest.h"
 
+#include <algorithm>
+
 #include "account/GlobalUserData.h"
 #include "app/ui/CommonMethod.h"
 #include "engine/Director.h"

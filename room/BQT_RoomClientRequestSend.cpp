@@ -1,7 +1,5 @@
 // The request bodies of the room protocol, built through the wire records.
 
-#include <algorithm>
-
 #include "account/LB_Token.h"
 #include "account/LB_User.h"
 #include "app/text/SundryText.h"
