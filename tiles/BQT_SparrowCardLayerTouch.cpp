@@ -64,11 +64,22 @@ bool BQT_SparrowCardLayer::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/
 void BQT_SparrowCardLayer::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     if (m_cbCurrentDirection != USER_DIRECTION_SOUTH) return;
     const eng::Vec2 p = convertToNodeSpace(touch->getLocation());
-    BQT_CardSprite* dragged = m_pControls[0]->getHandCardBySlot(m_iSelectedSlot);
-    // The tile being dragged is under the finger itself; look for another one below it.
-    if (BQT_CardSprite* card = handCardAt(p, m_iSelectedSlot >= 0 ? dragged : nullptr)) {
+    BQT_CardSprite* dragged =
+        m_iSelectedSlot >= 0 ? m_pControls[0]->getHandCardBySlot(m_iSelectedSlot) : nullptr;
+    if (dragged) {
+        // Still within the chosen tile's own place (resting or raised): it stays there.
+        const eng::Vec2 rest = dragged->getRestPosition();
+        const eng::Size s = dragged->getBodySize();
+        if (eng::Rect(rest.x - s.width / 2, rest.y - s.height / 2, s.width, s.height + BQT_CardSprite::kRaise)
+                .containsPoint(p)) {
+            dragged->setSelected(true);
+            return;
+        }
+    }
+    // The dragged tile itself is under the finger; look for another one.
+    if (BQT_CardSprite* card = handCardAt(p, dragged)) {
         if (card->isBlocked()) return;
-        if (dragged && dragged != card) dragged->setSelected(false);
+        if (dragged) dragged->setSelected(false);
         chooseCard(card);
         return;
     }
