@@ -65,7 +65,12 @@ void RoomService::onOpen(ConnId conn, const std::string& peer) {
     s.address = ipv4Of(peer);
     s.openedAt = now;
     s.lastReceive = now;
-    s.lastProbe = now;
+    // Spread the probes over the interval: connections opened together must not all be probed
+    // in the same tick.
+    const auto interval = options_.limits.probeInterval.count();
+    s.lastProbe =
+        now -
+        game::Millis(interval > 0 ? static_cast<game::Millis::rep>(conn % static_cast<ConnId>(interval)) : 0);
     s.flood = FloodGuard(options_.limits.floodRate, options_.limits.floodBurst, options_.floodClock->now());
     sessions_[conn] = std::move(s);
 }

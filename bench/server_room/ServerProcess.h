@@ -1,0 +1,35 @@
+#pragma once
+// The room server of a load run in a child process of its own, pinned to a given number of
+// cores, so that its memory and CPU time can be read apart from the bots'.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace bench_room {
+
+class ServerProcess {
+  public:
+    // Forks; the child opens the store and listens on a free loopback port. Call before any
+    // thread is started in this process.
+    ServerProcess(const std::string& storePath, int cores);
+    ~ServerProcess();
+    bool ok() const { return port_ != 0; }
+    std::uint16_t port() const { return port_; }
+    // Resident memory now and at its peak, in KiB.
+    long rssKb() const;
+    long peakRssKb() const;
+    // User plus system CPU time so far, in seconds.
+    double cpuSeconds() const;
+    // Stops the server cleanly (as SIGTERM does) and waits for the child.
+    void stop();
+
+  private:
+    long statusField(const char* name) const;
+    pid_t pid_ = -1;
+    int stopFd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace bench_room
