@@ -1,4 +1,4 @@
-#include "tools/res_dialogs/Canvas.h"
+#include "tools/res_common/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,28 @@ float roundRectDistance(float px, float py, float cx, float cy, float ex, float 
 
 float coverageOf(float distance) {
     return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+// A glyph mask grown by `radius` pixels: each pixel takes the strongest coverage within that
+// distance, softened over the last pixel so that the grown edge stays smooth.
+std::vector<float> grow(const std::vector<float>& mask, int w, int h, float radius) {
+    if (radius <= 0) return mask;
+    std::vector<float> out(mask.size(), 0.0f);
+    const int r = int(std::ceil(radius));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float best = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                    const float weight =
+                        std::clamp(radius + 0.5f - std::hypot(float(dx), float(dy)), 0.0f, 1.0f);
+                    best = std::max(best, mask[size_t(sy) * size_t(w) + size_t(sx)] * weight);
+                }
+            out[size_t(y) * size_t(w) + size_t(x)] = best;
+        }
+    return out;
 }
 
 }  // namespace
@@ -143,6 +165,53 @@ bool Canvas::text(const std::string& s, float cx, float cy, int size, Rgba color
             if (a) blend(ox + x, oy + y, color, a / 255.0f);
         }
     return true;
+}
+
+bool Canvas::styledText(const std::string& s, float cx, float cy, int size, const TextStyle& style) {
+    eng::FontManager* fonts = eng::FontManager::getInstance();
+    _TTF_Font* font = fonts->font("Helvetica", size);
+    if (!font) return false;
+    int tw = 0, th = 0;
+    const std::vector<uint32_t> glyphs = fonts->renderLine(font, s, tw, th);
+    if (tw == 0 || th == 0) return true;
+    // Room for the grown strokes on every side.
+    const int pad = int(std::ceil(style.bold + style.outline)) + 1;
+    const int w = tw + 2 * pad, h = th + 2 * pad;
+    std::vector<float> mask(size_t(w) * size_t(h), 0.0f);
+    int inkTop = h, inkBottom = -1, inkLeft = w, inkRight = -1;
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+            const uint8_t a = eng::Image::alpha(glyphs[size_t(y) * size_t(tw) + size_t(x)]);
+            if (!a) continue;
+            mask[size_t(y + pad) * size_t(w) + size_t(x + pad)] = a / 255.0f;
+            inkTop = std::min(inkTop, y + pad);
+            inkBottom = std::max(inkBottom, y + pad);
+            inkLeft = std::min(inkLeft, x + pad);
+            inkRight = std::max(inkRight, x + pad);
+        }
+    if (inkBottom < 0) return true;
+    const std::vector<float> fill = grow(mask, w, h, style.bold);
+    const std::vector<float> border = grow(mask, w, h, style.bold + style.outline);
+    const float ox = std::round(cx - (inkLeft + inkRight + 1) / 2.0f);
+    const float oy = std::round(cy - (inkTop + inkBottom + 1) / 2.0f);
+    const float inkHeight = float(std::max(1, inkBottom - inkTop));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (style.outline > 0 && border[i] > 0)
+                blend(int(ox) + x, int(oy) + y, style.outlineColor, border[i]);
+            if (fill[i] > 0) {
+                const float t = std::clamp((y - inkTop) / inkHeight, 0.0f, 1.0f);
+                blend(int(ox) + x, int(oy) + y, mix(style.top, style.bottom, t), fill[i]);
+            }
+        }
+    return true;
+}
+
+int Canvas::textWidth(const std::string& s, int size) {
+    eng::FontManager* fonts = eng::FontManager::getInstance();
+    _TTF_Font* font = fonts->font("Helvetica", size);
+    return font ? fonts->lineWidth(font, s) : 0;
 }
 
 bool Canvas::save(const std::string& path) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A small RGBA drawing surface for generated pictures: anti-aliased rounded rectangles,
-// circles and strokes, vertical gradients, and centred text in the engine's CJK font.
+// circles and strokes, vertical gradients, and centred text in the engine's CJK font, plain or
+// with a gradient fill and an outline.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,14 @@ struct Rgba {
 // "#RRGGBB" with an optional alpha.
 Rgba hex(const char* rgb, uint8_t alpha = 255);
 Rgba mix(Rgba a, Rgba b, float t);
+
+// How styledText paints its glyphs.
+struct TextStyle {
+    Rgba top, bottom;   // fill colour at the top of the ink, blending into the bottom colour
+    float bold = 0;     // extra thickness of the strokes, in pixels
+    float outline = 0;  // width of a border around the strokes (0: none)
+    Rgba outlineColor;
+};
 
 class Canvas {
   public:
@@ -34,6 +43,10 @@ class Canvas {
     void radialLight(float x, float y, float w, float h, float strength);
     // One line of text centred on (cx, cy); false when no font could be opened.
     bool text(const std::string& s, float cx, float cy, int size, Rgba color);
+    // One line of text whose inked pixels are centred on (cx, cy); false without a font.
+    bool styledText(const std::string& s, float cx, float cy, int size, const TextStyle& style);
+    // Width of one line of text at that size (0 without a font).
+    static int textWidth(const std::string& s, int size);
 
     bool save(const std::string& path) const;
 

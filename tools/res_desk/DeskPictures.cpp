@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tools/res_dialogs/Canvas.h"
+#include "tools/res_common/Canvas.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/Font.h"
 #include "tools/res_desk/DeskLayout.h"
 #include "tools/res_desk/DeskPictures.h"
-#include "tools/res_dialogs/Canvas.h"
+#include "tools/res_common/Canvas.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

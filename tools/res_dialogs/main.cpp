@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/ui/Font.h"
-#include "tools/res_dialogs/Canvas.h"
+#include "tools/res_common/Canvas.h"
 
 namespace {
 
