@@ -27,8 +27,9 @@ constexpr int kPinBottom = 136;                               // above the raise
 constexpr int kNorthY = 684, kNorthRight = 1060, kNorthStep = 35, kNorthMeldPitch = 3 * kFlatW + 12;
 constexpr int kNorthGangLift = 10;
 
-// Side seats: columns; hands are standing backs 30 x 44, overlapping by 17.
-constexpr int kEastX = 1090, kWestX = 190, kColumnBottom = 150, kColumnTop = 700;
+// Side seats: columns; hands are standing backs 30 x 44, overlapping by 17. The right column
+// stays clear of the operation prompt's last button (it ends at x 1085).
+constexpr int kEastX = 1125, kWestX = 190, kColumnBottom = 150, kColumnTop = 700;
 constexpr int kSideHandH = 44, kSideHandStep = 27, kSideMeldPitch = 100, kSideMeldToHand = 16;
 constexpr int kSideGangLift = 10;
 constexpr int kColumnDrawnGap = 12;

@@ -1,5 +1,7 @@
 #include "tools/res_tiles/TilePictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -130,24 +132,37 @@ Canvas face(int value, int w, int h) {
 
 // --- Marks ---
 
-Canvas arrow(int w, int h, int pointing) {  // 0 left, 1 up, 2 right, 3 down
-    Canvas up(w, h);
-    up.fillPolygon({w / 2.0f, 1, w - 1.0f, h * 0.62f, w * 0.68f, h * 0.62f, w * 0.68f, h - 1.0f, w * 0.32f,
-                    h - 1.0f, w * 0.32f, h * 0.62f, 1, h * 0.62f},
-                   darker(kGold, 0.55f));
-    up.fillPolygon({w / 2.0f, 3, w - 3.5f, h * 0.58f, w * 0.6f, h * 0.58f, w * 0.6f, h - 2.5f, w * 0.4f,
-                    h - 2.5f, w * 0.4f, h * 0.58f, 3.5f, h * 0.58f},
-                   kGold);
+// An arrow in the top half of its picture: the tile places the picture's centre on its edge, so
+// the arrow stands just outside the tile, clear of the face.
+Canvas arrow(int pointing) {  // 0 left, 1 up, 2 right, 3 down
+    Canvas c(20, 24);
+    std::vector<float> shape;
     switch (pointing) {
         case 0:
-            return up.rotatedCounterClockwise();
+            shape = {1, 6, 8, 0, 8, 3.5f, 19, 3.5f, 19, 8.5f, 8, 8.5f, 8, 12};
+            break;
         case 2:
-            return up.rotatedClockwise();
-        case 3:
-            return up.rotatedClockwise().rotatedClockwise();
+            shape = {19, 6, 12, 0, 12, 3.5f, 1, 3.5f, 1, 8.5f, 12, 8.5f, 12, 12};
+            break;
+        case 1:
+            shape = {10, 0, 17, 7, 12.5f, 7, 12.5f, 12, 7.5f, 12, 7.5f, 7, 3, 7};
+            break;
         default:
-            return up;
+            shape = {10, 12, 17, 5, 12.5f, 5, 12.5f, 0, 7.5f, 0, 7.5f, 5, 3, 5};
+            break;
     }
+    // Outline, then the same shape drawn 1.5 units smaller about its centre.
+    float cx = 0, cy = 0;
+    for (size_t i = 0; i < shape.size(); i += 2) cx += shape[i], cy += shape[i + 1];
+    cx /= float(shape.size() / 2), cy /= float(shape.size() / 2);
+    c.fillPolygon(shape, darker(kGold, 0.55f));
+    std::vector<float> inner = shape;
+    for (size_t i = 0; i < inner.size(); i += 2) {
+        const float dx = inner[i] - cx, dy = inner[i + 1] - cy, len = std::max(std::hypot(dx, dy), 0.01f);
+        inner[i] -= dx / len * 1.5f, inner[i + 1] -= dy / len * 1.5f;
+    }
+    c.fillPolygon(inner, kGold);
+    return c;
 }
 
 Canvas pointerFrames() {
@@ -170,11 +185,12 @@ Canvas tint(int w, int h, float top, float bottom, float radius, Rgb colour, flo
     return c;
 }
 
+// Small enough to stay clear of the face's number.
 Canvas ciFlag() {
-    Canvas c(18, 18);
-    c.fillRoundRect(0, 0, 18, 18, 4, darker(kRed, 0.2f));
-    c.fillRoundRect(1, 1, 16, 16, 3, kRed);
-    c.drawText("次", 9, 9, Canvas::fitSize("次", 14, 14, 40), kWhite);
+    Canvas c(16, 16);
+    c.fillRoundRect(0, 0, 16, 16, 4, darker(kRed, 0.2f));
+    c.fillRoundRect(1, 1, 14, 14, 3, kRed);
+    c.drawText("次", 8, 8, Canvas::fitSize("次", 12, 12, 40), kWhite);
     return c;
 }
 
@@ -253,7 +269,7 @@ int paintTilePictures(const std::string& cardDir, const std::string& operateDir)
 
     const char* arrows[4] = {"ORBA_Dir_Left.png", "ORBA_Dir_Up.png", "ORBA_Dir_Right.png",
                              "ORBA_Dir_Down.png"};
-    for (int i = 0; i < 4; ++i) write(arrow(18, 18, i), at(arrows[i]));
+    for (int i = 0; i < 4; ++i) write(arrow(i), at(arrows[i]));
     // Highlights: transparent padding puts the tint exactly over the face of a discard.
     write(tint(32, 48, 8, 0, 4, kGold, 0.4f, true), at("ORBA_DisCardZhe1.png"));
     write(tint(46, 37, 10, 0, 4, kGold, 0.4f, true), at("ORBA_DisCardZhe2.png"));
