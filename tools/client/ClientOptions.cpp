@@ -1,0 +1,140 @@
+#include "tools/client/ClientOptions.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool toNumber(const std::string& s, long long lo, long long hi, long long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long long v = strtoll(s.c_str(), &end, 10);
+    if (*end != 0 || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, sep))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+}  // namespace
+
+const char* clientUsage() {
+    return "usage: mj_client --user-id N --password-file FILE (--create RULE | --join ROOM | --join-file FILE)\n"
+           "                 [--servers ID:HOST:PORT,...] [--name NAME] [--writable DIR] [--res-root DIR]\n"
+           "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
+           "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
+           "                 [--drop-at-hand K --drop-after-plays N]\n"
+           "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=N,cibase=N,zimo=N\n";
+}
+
+bool parseClientRule(const std::string& text, ClientRule* out) {
+    ClientRule r;
+    for (const std::string& part : split(text, ',')) {
+        const size_t eq = part.find('=');
+        if (eq == std::string::npos) return false;
+        const std::string k = part.substr(0, eq);
+        long long v = 0;
+        if (!toNumber(part.substr(eq + 1), 0, 1000, &v)) return false;
+        if (k == "ci") r.ciKind = static_cast<uint16_t>(v);
+        else if (k == "hands") r.hands = static_cast<uint16_t>(v);
+        else if (k == "honour") r.honour = static_cast<uint16_t>(v);
+        else if (k == "gang") r.gangBase = static_cast<uint16_t>(v);
+        else if (k == "cibase") r.ciBase = static_cast<uint16_t>(v);
+        else if (k == "zimo") r.selfDraw = static_cast<uint16_t>(v);
+        else return false;
+    }
+    if (r.ciKind > 1 || (r.hands != 4 && r.hands != 8) || r.honour > 1) return false;
+    *out = r;
+    return true;
+}
+
+bool parseClientServers(const std::string& text, std::vector<ClientServer>* out) {
+    std::vector<ClientServer> list;
+    for (const std::string& item : split(text, ',')) {
+        auto f = split(item, ':');
+        long long id = 0, port = 0;
+        if (f.size() != 3 || !toNumber(f[0], 1, 65535, &id) || !toNumber(f[2], 1, 65535, &port)) return false;
+        list.push_back({static_cast<uint16_t>(id), f[1], static_cast<uint16_t>(port)});
+    }
+    if (list.empty()) return false;
+    *out = list;
+    return true;
+}
+
+bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* error) {
+    auto need = [&](int& i, const char* flag) -> const char* {
+        if (i + 1 >= argc) {
+            *error = std::string(flag) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        long long v = 0;
+        const char* val = nullptr;
+        if (a == "--refuse-votes") {
+            o->voteAgree = false;
+            continue;
+        }
+        if (!(val = need(i, a.c_str()))) return false;
+        const std::string s = val;
+        if (a == "--name") o->name = s;
+        else if (a == "--user-id" && toNumber(s, 1, 0xFFFFFFFFLL, &v)) o->userId = static_cast<uint32_t>(v);
+        else if (a == "--password-file") o->passwordFile = s;
+        else if (a == "--create") {
+            ClientRule r;
+            if (!parseClientRule(s, &r)) {
+                *error = "bad rule: " + s;
+                return false;
+            }
+            o->create = r;
+        } else if (a == "--join" && toNumber(s, 100000, 999999, &v)) o->joinRoom = static_cast<uint32_t>(v);
+        else if (a == "--join-file") o->joinFile = s;
+        else if (a == "--room-file") o->roomFile = s;
+        else if (a == "--servers") {
+            if (!parseClientServers(s, &o->servers)) {
+                *error = "bad server list: " + s;
+                return false;
+            }
+        } else if (a == "--writable") o->writableDir = s;
+        else if (a == "--res-root") o->resRoot = s;
+        else if (a == "--log") o->logFile = s;
+        else if (a == "--events") o->eventsFile = s;
+        else if (a == "--summary") o->summaryFile = s;
+        else if (a == "--capture-dir") o->captureDir = s;
+        else if (a == "--speed") {
+            o->speed = strtod(s.c_str(), nullptr);
+            if (o->speed <= 0 || o->speed > 50) {
+                *error = "speed must lie in (0, 50]";
+                return false;
+            }
+        } else if (a == "--time-limit") o->timeLimit = strtod(s.c_str(), nullptr);
+        else if (a == "--seed" && toNumber(s, 0, 0x7FFFFFFFFFFFFFFFLL, &v)) o->seed = static_cast<uint64_t>(v);
+        else if (a == "--dissolve-in-hand" && toNumber(s, 0, 8, &v)) o->dissolveInHand = static_cast<int>(v);
+        else if (a == "--drop-at-hand" && toNumber(s, 0, 8, &v)) o->dropAtHand = static_cast<int>(v);
+        else if (a == "--drop-after-plays" && toNumber(s, 0, 200, &v)) o->dropAfterPlays = static_cast<int>(v);
+        else {
+            *error = "unknown or bad option " + a + " " + s;
+            return false;
+        }
+    }
+    if (!o->userId || o->passwordFile.empty()) {
+        *error = "--user-id and --password-file are required";
+        return false;
+    }
+    const int modes = (o->create ? 1 : 0) + (o->joinRoom ? 1 : 0) + (o->joinFile.empty() ? 0 : 1);
+    if (modes != 1) {
+        *error = "give exactly one of --create, --join, --join-file";
+        return false;
+    }
+    if (o->servers.empty()) parseClientServers("1:127.0.0.1:7610,2:127.0.0.1:7611", &o->servers);
+    return true;
+}

@@ -1,0 +1,301 @@
+#include "tools/client/TableBot.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Menu.h"
+#include "room/BQT_RoomClientRequest.h"
+#include "room/records/BQT_GameRecords.h"
+#include "room/records/WeChatBQT_RoomRecords.h"
+#include "screens/room/WeChatBQT_AlertLayer.h"
+#include "table/BQT_NetwrokProcessCenter.h"
+#include "table/BQT_NetwrokProcessCenterTiles.h"
+#include "table/BQT_OperateNofifyControl.h"
+#include "tiles/BQT_CardSprite.h"
+#include "tiles/BQT_SparrowCardControl.h"
+#include "tiles/BQT_SparrowCardLayer.h"
+
+namespace {
+constexpr double kActDelay = 0.35;     // virtual seconds between two actions of the player
+constexpr double kScreenDelay = 1.0;   // a result screen is read before it is answered
+constexpr uint8_t kNoDirection = 255;
+}  // namespace
+
+TableBot::TableBot(const ClientOptions& options, TableJournal& journal)
+    : options_(options), journal_(journal), rng_(options.seed) {}
+
+eng::Vec2 TableBot::centreOf(const eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+}
+
+int TableBot::chairOf(int direction) const { return (ownChair_ + direction - 1) % 4; }
+
+void TableBot::tap(const eng::Vec2& p) {
+    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
+    const int id = ++touchId_;
+    d->touchBegan(id, p);
+    d->touchEnded(id, p);
+}
+
+std::string TableBot::describeTiles(const std::vector<uint8_t>& tiles) const {
+    std::string s;
+    char buf[8];
+    for (uint8_t t : tiles) {
+        snprintf(buf, sizeof buf, "%s%02x", s.empty() ? "" : " ", t);
+        s += buf;
+    }
+    return s;
+}
+
+static std::vector<uint8_t> valuesOf(const BQT_SparrowCardControl::CardList& list) {
+    std::vector<uint8_t> v;
+    for (const auto& c : list) v.push_back(c->getCardValue());
+    return v;
+}
+
+void TableBot::tick(double now) {
+    BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance();
+    if (!table) return;
+    BQT_SparrowCardLayer* layer =
+        table->getTiles() ? dynamic_cast<BQT_SparrowCardLayer*>(table->getTiles()->node()) : nullptr;
+    ownChair_ = table->getOwnChair();
+    observe(table, layer, now);
+    if (now < nextAct_) return;
+    if (pendingSecondTap_) {
+        pendingSecondTap_ = false;
+        tap(secondTapAt_);
+        nextAct_ = now + kActDelay;
+        return;
+    }
+    if (handleScreens(table)) {
+        nextAct_ = now + kScreenDelay;
+        return;
+    }
+    if (!layer) return;
+    if (answerPrompt(layer) || playTile(table, layer)) nextAct_ = now + kActDelay;
+}
+
+void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer, double now) {
+    if (WeChatBQT_GameTableUserInfo* rec = table->getTableUserInfo()) {
+        if (!journal_.roomNumber && rec->getRoomNumber()) {
+            journal_.roomNumber = rec->getRoomNumber();
+            journal_.event("room %u rule hands=%u ci=%u honour=%u gang=%u cibase=%u zimo=%u", rec->getRoomNumber(),
+                           rec->getHandsPerMatch(), rec->getCiRule(), rec->getHonourRule(), rec->getGangBase(),
+                           rec->getCiBase(), rec->getSelfDrawMultiplier());
+        }
+        journal_.handsPerMatch = rec->getHandsPerMatch();
+        journal_.roomEnded = rec->getRoomEnded();
+        for (int c = 0; c < 4; ++c) {
+            const auto k = rec->getCounters(static_cast<size_t>(c));
+            for (int i = 0; i < 7; ++i) journal_.players[c].counters[i] = static_cast<int32_t>(k[i]);
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        const BQT_TablePlayerRecord& p = table->getPlayerRecord(static_cast<uint16_t>(c));
+        if (p.present) {
+            journal_.players[c].userId = p.userId;
+            journal_.players[c].name = p.nickname;
+        }
+    }
+
+    const bool inPlay = table->isInPlay();
+    if (inPlay && !inHand_) {
+        inHand_ = true;
+        ++handNumber_;
+        playsThisHand_ = 0;
+        lastDiscardCounts_.assign(4, 0);
+        lastMeldCounts_.assign(4, 0);
+        lastTurn_ = -1;
+        journal_.event("hand %d starts (chair %d is me)", handNumber_, ownChair_);
+    }
+    if (!inPlay && inHand_ && table->isHandEnded()) {
+        inHand_ = false;
+        recordHandEnd(table, layer);
+    }
+    if (!layer || !inHand_) return;
+
+    const uint8_t dir = layer->getCurrentDirection();
+    const int turn = dir == kNoDirection ? -1 : chairOf(dir);
+    if (turn != lastTurn_ && turn >= 0) journal_.event("turn chair %d", turn);
+    lastTurn_ = turn;
+    const int left = table->getTilesLeft();
+    if (left != lastLeft_) journal_.event("tiles left %d", left);
+    lastLeft_ = left;
+    for (int d = 1; d <= 4; ++d) {
+        BQT_SparrowCardControl* control = layer->getSparrowCardControl(d);
+        if (!control) continue;
+        const int chair = chairOf(d);
+        const auto& discards = control->getDiscardCards();
+        if (discards.size() > lastDiscardCounts_[chair])
+            journal_.event("chair %d discards %02x", chair, discards.back()->getCardValue());
+        lastDiscardCounts_[chair] = discards.size();
+        const auto& melds = control->getPengCards();
+        if (melds.size() != lastMeldCounts_[chair])
+            journal_.event("chair %d melds [%s]", chair, describeTiles(valuesOf(melds)).c_str());
+        lastMeldCounts_[chair] = melds.size();
+    }
+    BQT_OperateNofifyControl* prompt = layer->getOperateNofifyControl();
+    const bool showing = prompt && !prompt->isHidden();
+    if (showing && !lastPrompt_)
+        journal_.event("prompt mask %02x tile %02x buttons %zu", prompt->getActionMask(), prompt->getCardValue(),
+                       prompt->getShownButtons().size());
+    lastPrompt_ = showing;
+    (void)now;
+}
+
+void TableBot::recordHandEnd(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer) {
+    JournalHand h;
+    h.number = handNumber_;
+    h.tilesLeft = table->getTilesLeft();
+    h.ciTile = table->getCiTile();
+    if (BQT_GameEndInfo* end = table->getGameEndInfo()) {
+        h.winner = end->getProvideUser();
+        for (int c = 0; c < 4; ++c) {
+            h.winKind[c] = end->dwChiHuKindFun()[c];
+            h.scores[c] = end->lGameScoreFun()[c];
+        }
+    }
+    if (layer) {
+        for (int d = 1; d <= 4; ++d) {
+            BQT_SparrowCardControl* control = layer->getSparrowCardControl(d);
+            if (!control) continue;
+            h.discards[chairOf(d)] = valuesOf(control->getDiscardCards());
+            h.melds[chairOf(d)] = valuesOf(control->getPengCards());
+        }
+    }
+    journal_.event("hand %d ends: %s, scores %d %d %d %d, tiles left %d", h.number,
+                   h.winner == 0xFFFF ? "drawn" : ("chair " + std::to_string(h.winner) + " wins").c_str(),
+                   h.scores[0], h.scores[1], h.scores[2], h.scores[3], h.tilesLeft);
+    journal_.hands.push_back(std::move(h));
+}
+
+bool TableBot::answerPrompt(BQT_SparrowCardLayer* layer) {
+    BQT_OperateNofifyControl* prompt = layer->getOperateNofifyControl();
+    if (!prompt || prompt->isHidden()) return false;
+    const auto& shown = prompt->getShownButtons();
+    auto isShown = [&](eng::MenuItemSprite* b) {
+        return b && std::find(shown.begin(), shown.end(), b) != shown.end();
+    };
+    // Fixed policy: a win or ci first, then a gang, then a peng.
+    eng::MenuItemSprite* choice = nullptr;
+    const char* what = "";
+    if (isShown(prompt->getCiButton())) choice = prompt->getCiButton(), what = "ci";
+    else if (isShown(prompt->getHuButton())) choice = prompt->getHuButton(), what = "win";
+    else if (isShown(prompt->getGangButton(0))) choice = prompt->getGangButton(0), what = "gang";
+    else if (isShown(prompt->getPengButton())) choice = prompt->getPengButton(), what = "peng";
+    else if (isShown(prompt->getCancelButton())) choice = prompt->getCancelButton(), what = "pass";
+    if (!choice) return false;
+    journal_.event("I choose %s", what);
+    ++journal_.claims;
+    tap(centreOf(choice));
+    return true;
+}
+
+uint8_t TableBot::chooseDiscard(const std::vector<uint8_t>& hand, uint8_t ciTile) {
+    std::map<uint8_t, int> count;
+    for (uint8_t t : hand) ++count[t];
+    std::vector<std::pair<int, uint8_t>> scored;
+    for (const auto& [t, n] : count) {
+        int keep = n * 4;
+        const bool suited = (t >> 4) < 3;
+        if (suited) {
+            for (int d : {-2, -1, 1, 2}) {
+                const int v = (t & 0x0F) + d;
+                if (v < 1 || v > 9) continue;
+                if (count.count(static_cast<uint8_t>((t & 0xF0) | v))) keep += (d == 1 || d == -1) ? 3 : 1;
+            }
+        }
+        if (t == ciTile) keep += 6;
+        keep = keep * 16 + static_cast<int>(rng_() % 16);  // a seeded tie-break
+        scored.push_back({keep, t});
+    }
+    std::sort(scored.begin(), scored.end());
+    return scored.empty() ? 0 : scored.front().second;
+}
+
+bool TableBot::playTile(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer) {
+    BQT_SparrowCardControl* me = layer->getSparrowCardControl(1);
+    if (!me || !me->getIsTurnOutCard() || !layer->isWashEventFinish()) return false;
+    const auto& cards = me->getHandCards();
+    if (cards.size() % 3 != 2) return false;
+    if (options_.dropAtHand == handNumber_ && !droppedOnce_ && playsThisHand_ >= options_.dropAfterPlays) {
+        droppedOnce_ = true;
+        journal_.event("dropping my connection (test)");
+        BQT_RoomClientRequest::GetInstance()->testClose();
+        return true;
+    }
+    if (options_.dissolveInHand == handNumber_ && !dissolveAsked_ && playsThisHand_ >= 2) {
+        dissolveAsked_ = true;
+        journal_.event("I ask to dissolve the match");
+        table->WeChatGameLeaveGame();
+        return true;
+    }
+    std::vector<uint8_t> hand;
+    for (const auto& c : cards)
+        if (!c->isBlocked()) hand.push_back(c->getCardValue());
+    const uint8_t value = chooseDiscard(hand, table->getCiTile());
+    for (const auto& c : cards) {
+        if (c->getCardValue() != value || c->isBlocked()) continue;
+        journal_.event("I play %02x", value);
+        ++playsThisHand_;
+        ++journal_.plays;
+        tap(centreOf(c.get()));
+        pendingSecondTap_ = true;
+        // The chosen tile rises; the second tap lands on it where it now stands.
+        secondTapAt_ = centreOf(c.get()) + eng::Vec2(0, BQT_CardSprite::kRaise / 2);
+        return true;
+    }
+    return false;
+}
+
+bool TableBot::handleScreens(BQT_NetwrokProcessCenter* table) {
+    WeChatBQT_AlertLayer* alert = WeChatBQT_AlertLayer::getInstance();
+    if (alert->isShowing()) {
+        journal_.event("alert \"%s\" (%s)", alert->getText().c_str(),
+                       alert->isTwoButton() ? "two buttons" : alert->getAction().c_str());
+        const std::string action = alert->getAction();
+        if (!alert->isTwoButton() && (action == "closeGame" || action == "popToLobby")) {
+            if (journal_.outcome == "running") journal_.outcome = "left: " + alert->getText();
+        }
+        if (alert->isTwoButton()) alert->pressConfirm();
+        else alert->pressConfirm();
+        return true;
+    }
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (running && running->getChildByName(BQT_NetwrokProcessCenter::kVoteName)) {
+        const int vote = table->getTableUserInfo() ? table->getTableUserInfo()->getHandsPlayed() : 0;
+        if (votedFor_ != vote) {
+            votedFor_ = vote;
+            journal_.event("I vote %s", options_.voteAgree ? "agree" : "refuse");
+            table->WeChatOnUserComfirm(options_.voteAgree);
+            return true;
+        }
+    }
+    if (table->isHandEnded() && !table->isInPlay()) {
+        if (table->isMatchOver()) {
+            if (!finished_) {
+                finished_ = true;
+                journal_.matchResultShown = true;
+                if (journal_.outcome == "running")
+                    journal_.outcome = journal_.roomEnded && static_cast<int>(journal_.hands.size()) <
+                                                                 journal_.handsPerMatch
+                                           ? "dissolved"
+                                           : "finished";
+                journal_.event("match over after %zu hands", journal_.hands.size());
+            }
+            return false;
+        }
+        if (static_cast<int>(journal_.hands.size()) == handNumber_ && readyFor_ != handNumber_) {
+            readyFor_ = handNumber_;
+            journal_.event("ready for the next hand");
+            table->WeChatRequestSingleBureauReady();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,210 @@
+// The headless client runner: the real client core, signed in with a user id and secret,
+// creates a room with a rule or joins one by number, and plays through the table's own
+// nodes with touches until the match ends.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "account/LB_User.h"
+#include "app/startup/AppDelegate.h"
+#include "app/startup/LB_LoadingScene.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/render/Capture.h"
+#include "plaza/GameServerInfo.h"
+#include "room/BQT_RoomClientRequest.h"
+#include "screens/room/WeChatBQT_GameControl.h"
+#include "table/BQT_AppData.h"
+#include "table/BQT_NetwrokProcessCenter.h"
+#include "table/BQT_SceneLoader.h"
+#include "tools/client/ClientLobby.h"
+#include "tools/client/ClientOptions.h"
+#include "tools/client/TableBot.h"
+#include "tools/client/TableJournal.h"
+
+#ifndef MJ_DEFAULT_RES_ROOT
+#define MJ_DEFAULT_RES_ROOT "."
+#endif
+
+namespace {
+
+bool readSecret(const std::string& path, std::string* out) {
+    std::ifstream f(path);
+    std::string s;
+    if (!f || !std::getline(f, s)) return false;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    *out = s;
+    return !s.empty();
+}
+
+uint32_t readRoomFile(const std::string& path) {
+    std::ifstream f(path);
+    unsigned long n = 0;
+    if (f >> n && n >= 100000 && n <= 999999) return static_cast<uint32_t>(n);
+    return 0;
+}
+
+long maxRssKb() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// Prepares the private-room state the lobby would have left, then opens the loader.
+bool startRoomEntry(const ClientOptions& o, uint32_t joinRoom) {
+    BQT_AppData* app = BQT_AppData::getInstance();
+    WeChatBQT_GameControl* gc = WeChatBQT_GameControl::getInstance();
+    app->privateRoom = 1;
+    app->reconnect = 0;
+    if (o.create) {
+        const ClientRule& r = *o.create;
+        gc->setCreateTableRule(r.ciKind, r.hands, r.honour, r.gangBase, r.ciBase, r.selfDraw);
+        app->entryMode = 1;
+        gc->searchRoom(SCENE_WECHAT_CREATE);
+    } else {
+        gc->setJoinGameTableId(joinRoom);
+        app->gameKind = WeChatBQT_GameControl::kPrivateRoomKind;
+        app->entryMode = 2;
+        gc->searchRoom(SCENE_WECHAT_JOIN);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ClientOptions o;
+    std::string error;
+    if (!parseClientOptions(argc, argv, &o, &error)) {
+        fprintf(stderr, "mj_client: %s\n%s", error.c_str(), clientUsage());
+        return 2;
+    }
+    std::string secret;
+    if (!readSecret(o.passwordFile, &secret)) {
+        fprintf(stderr, "mj_client: cannot read the secret from %s\n", o.passwordFile.c_str());
+        return 2;
+    }
+
+    eng::Log::setTag(o.name);
+    if (!o.logFile.empty()) {
+        eng::Log::setFile(o.logFile);
+        eng::Log::setConsole(false);
+    }
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(o.resRoot.empty() ? MJ_DEFAULT_RES_ROOT : o.resRoot);
+    if (!o.writableDir.empty()) files->setWritablePath(o.writableDir);
+
+    // Virtual time that runs `speed` times as fast as the wall clock.
+    eng::VirtualClock clock;
+    eng::Director* director = eng::Director::getInstance();
+    director->setClock(&clock);
+
+    TableJournal journal;
+    if (!journal.open(o.eventsFile, o.name)) {
+        fprintf(stderr, "mj_client: cannot write %s\n", o.eventsFile.c_str());
+        return 2;
+    }
+    TableBot bot(o, journal);
+
+    AppDelegate app;
+    LB_LoadingScene::setNextSceneFactory([&o]() {
+        return ClientLobby::createScene([&o]() {
+            uint32_t room = o.joinRoom;
+            if (!o.create && !room) {
+                room = readRoomFile(o.joinFile);
+                if (!room) return false;  // the creator has not written it yet
+            }
+            return startRoomEntry(o, room);
+        });
+    });
+    if (!app.applicationDidFinishLaunching()) {
+        fprintf(stderr, "mj_client: launch failed\n");
+        return 1;
+    }
+    BQT_SceneLoader::installOpeners();
+
+    std::vector<GameServerInfo*> servers;
+    for (const ClientServer& s : o.servers) {
+        GameServerInfo* info = GameServerInfo::create();
+        info->serverId = s.id;
+        info->kindId = WeChatBQT_GameControl::kPrivateRoomKind;
+        info->domain = s.host;
+        info->port = s.port;
+        servers.push_back(info);
+    }
+    WeChatBQT_GameControl::getInstance()->setServerList(servers);
+    LB_User* user = LB_User::getInstance();
+    user->setUserID(o.userId);
+    user->setPassword(secret);
+    BQT_AppData::getInstance()->gameKind = WeChatBQT_GameControl::kPrivateRoomKind;
+
+    using SteadyClock = std::chrono::steady_clock;
+    const auto start = SteadyClock::now();
+    auto last = start;
+    bool roomWritten = false;
+    bool capturedTable = false, capturedRound = false, capturedMatch = false;
+    double finishedAt = -1;
+    int exitCode = 0;
+    while (true) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        const auto nowReal = SteadyClock::now();
+        const double realDt = std::chrono::duration<double>(nowReal - last).count();
+        last = nowReal;
+        const double dt = std::min(realDt, 0.1) * o.speed;
+        clock.advance(dt);
+        director->mainLoop(static_cast<float>(dt));
+        bot.tick(clock.now());
+
+        if (!roomWritten && bot.roomNumber() && !o.roomFile.empty()) {
+            std::ofstream(o.roomFile) << bot.roomNumber() << "\n";
+            roomWritten = true;
+        }
+        if (!o.captureDir.empty()) {
+            BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance();
+            if (!capturedTable && table && table->isInPlay() && journal.plays >= 6) {
+                capturedTable = !eng::captureScreen(o.captureDir + "/" + o.name + "-table.png").empty();
+            }
+            if (!capturedRound && journal.hands.size() == 1 && clock.now() > 0) {
+                // The round result shows 1.5 s after the hand end; wait for it a little longer.
+                static double firstEnd = -1;
+                if (firstEnd < 0) firstEnd = clock.now();
+                if (clock.now() - firstEnd > 2.5)
+                    capturedRound = !eng::captureScreen(o.captureDir + "/" + o.name + "-round.png").empty();
+            }
+            if (!capturedMatch && bot.matchFinished() && finishedAt >= 0 && clock.now() - finishedAt > 2.0)
+                capturedMatch = !eng::captureScreen(o.captureDir + "/" + o.name + "-match.png").empty();
+        }
+        if (bot.matchFinished() && finishedAt < 0) finishedAt = clock.now();
+        // Give the match result a moment on screen (and the capture), then stop.
+        if (finishedAt >= 0 && clock.now() - finishedAt > 3.0) break;
+        if (journal.outcome.rfind("left", 0) == 0 && ClientLobby::current() &&
+            ClientLobby::current()->timesEntered() > 1) {
+            exitCode = 1;
+            break;
+        }
+        if (std::chrono::duration<double>(nowReal - start).count() > o.timeLimit) {
+            journal.outcome = "failed: time limit";
+            journal.event("giving up after %.0f s", o.timeLimit);
+            exitCode = 1;
+            break;
+        }
+    }
+    journal.realSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    journal.maxRssKb = maxRssKb();
+    if (!journal.writeSummary(o.summaryFile)) fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
+    if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
+    journal.event("outcome %s, %zu hands, %.1f s, max rss %ld KB", journal.outcome.c_str(), journal.hands.size(),
+                  journal.realSeconds, journal.maxRssKb);
+
+    BQT_RoomClientRequest::destroyInstance();
+    eng::HttpClient::destroyInstance();
+    eng::Director::destroyInstance();
+    return exitCode;
+}
