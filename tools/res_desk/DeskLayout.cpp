@@ -99,7 +99,7 @@ const std::string kRedText = color(230, 60, 50);
 // --- Where things sit ---
 // The tile slot table keeps these free: the bottom-left corner left of the local hand (x < 150),
 // the strip left of the left seat's column (x < 166), the strip right of the right seat's column
-// (x > 1114), and the gap between the left column and the discards (x 214..333) above y 560. The
+// (x > 1149), and the gap between the left column and the discards (x 214..333) above y 560. The
 // discard pinwheel leaves a hole of 134 x 96 around (640, 392) for the centre pieces.
 struct Seat {
     float x, y;  // panel centre
@@ -110,7 +110,7 @@ struct Seat {
 };
 const Seat kSeats[4] = {
     {75, 92, 262, 180, 150, 150, 270, 200, 640, 235},        // 1: the local player, bottom-left corner
-    {1200, 440, 1010, 470, 1130, 480, 1000, 440, 985, 400},  // 2: right
+    {1215, 440, 1010, 470, 1150, 480, 1000, 440, 985, 400},  // 2: right
     {272, 628, 454, 612, 345, 665, 470, 610, 640, 555},      // 3: opposite, top-left of the top row
     {80, 470, 262, 500, 160, 520, 282, 470, 295, 400},       // 4: left
 };
@@ -148,33 +148,33 @@ N roomData() {
 }
 
 N matchData() {
-    // During the match, in the top-right corner.
-    N data = node("DeskData", 1200, 668);
+    // During the match, in the top-right corner beside the top row.
+    N data = node("DeskData", 1170, 688);
     data.add(image("DataBg", "ORBA_DataBg.png", 0, 0));
-    data.add(leftText("RoomLabel", "房号", -66, 28, 20, kWhiteText));
-    data.add(leftText("Text_Room", "", -16, 28, 20, kGoldText));
-    data.add(text("Text_Wan", "", 0, 0, 20, kWhiteText));
-    data.add(leftText("FanLabel", "局数", -66, -28, 20, kWhiteText));
-    data.add(leftText("Text_Fan", "", -16, -28, 20, kGoldText));
+    data.add(leftText("RoomLabel", "房号", -96, 14, 20, kWhiteText));
+    data.add(leftText("Text_Room", "", -48, 14, 20, kGoldText));
+    data.add(leftText("Text_Wan", "", 36, 14, 20, kWhiteText));
+    data.add(leftText("FanLabel", "局数", -96, -14, 20, kWhiteText));
+    data.add(leftText("Text_Fan", "", -48, -14, 20, kGoldText));
     return data;
 }
 
 N counter(const char* name, const char* label, float y) {
-    N t = leftText(name, label, 1138, y, 20, kWhiteText);
+    N t = leftText(name, label, 1164, y, 20, kWhiteText);
     t.add(leftText("NumText", "0", 52, 12, 20, kGoldText));
     return t;
 }
 
 N ciAndCounters() {
     N hu = node("DeskLayerHu");
-    hu.add(image("CounterBg", "ORBA_CounterBg.png", 1200, 566));
+    hu.add(image("CounterBg", "ORBA_CounterBg.png", 1214, 603));
     N card = image("HuCard", "south_meld_cover_board_0.png", 686, kCentreY);
     card.scale(0.72f);
     card.add(std::move(image("FlowerPic", "south_meld_tile_11.png", 26, 43).hidden()));
     hu.add(std::move(card));
-    hu.add(counter("G_Text", "杠底", 592));
-    hu.add(counter("Z_Text", "自摸", 566));
-    hu.add(counter("C_Text", "次底", 540));
+    hu.add(counter("G_Text", "杠底", 628));
+    hu.add(counter("Z_Text", "自摸", 603));
+    hu.add(counter("C_Text", "次底", 578));
     return hu;
 }
 
@@ -339,8 +339,8 @@ N desk() {
     root.add(node("CardNode"));
     for (int p = 1; p <= 4; ++p) root.add(seatPanel(p));
     root.add(button("FunctionButton", "ORBA_FunctionBtn.png", 50, 676));
-    root.add(button("QuYuButton", "ORBA_QuYuBtn.png", 1222, 300));
-    root.add(button("YuYinButton", "ORBA_YuYinBtn.png", 1222, 215));
+    root.add(button("QuYuButton", "ORBA_QuYuBtn.png", 1215, 300));
+    root.add(button("YuYinButton", "ORBA_YuYinBtn.png", 1215, 215));
     root.add(button("JieSanButton", "ORBA_JieSanBtn.png", 530, 262));
     root.add(button("InviteButton", "ORBA_InviteBtn.png", 750, 262));
     root.add(sameIp());

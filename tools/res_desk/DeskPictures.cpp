@@ -338,8 +338,8 @@ std::vector<DeskPicture> deskPictures() {
         c.roundRect(6, 6, 448, 36, 12, Rgba{200, 40, 30, 160});
         c.text("注意：以下玩家IP地址相同", 230, 24, 22, kWhite);
     });
-    add("ORBA_DataBg.png", 150, 96, [](Canvas& c) { plate(c, 12, 140); });
-    add("ORBA_CounterBg.png", 150, 86, [](Canvas& c) { plate(c, 12, 140); });
+    add("ORBA_DataBg.png", 210, 58, [](Canvas& c) { plate(c, 12, 140); });
+    add("ORBA_CounterBg.png", 124, 86, [](Canvas& c) { plate(c, 12, 140); });
     add("ORBA_IpPanel.png", 260, 104, [](Canvas& c) { plate(c, 14, 200); });
     add("ORBA_Bubble.png", 240, 56, bubble);
     add("ORBA_Horn.png", 40, 40, horn);

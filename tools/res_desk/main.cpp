@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/ui/Font.h"
+#include "tools/res_common/Canvas.h"
 #include "tools/res_desk/DeskLayout.h"
 #include "tools/res_desk/DeskPictures.h"
-#include "tools/res_common/Canvas.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
