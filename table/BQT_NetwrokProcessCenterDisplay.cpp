@@ -167,7 +167,6 @@ void BQT_NetwrokProcessCenter::displayStartCiPai(bool faceDown, uint8_t tile) {
 }
 
 void BQT_NetwrokProcessCenter::displaySiceAnima(int dieA, int dieB) {
-    if (dieA < 1 || dieA > 6 || dieB < 1 || dieB > 6) return;
     showNode(desk_.siceNode, true);
     if (desk_.sice1) desk_.sice1->getAnimation()->play(format("BQT_DiceA%d", dieA));
     if (desk_.sice2) desk_.sice2->getAnimation()->play(format("BQT_DiceB%d", dieB));

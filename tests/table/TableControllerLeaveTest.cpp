@@ -26,8 +26,11 @@ TEST_F(TableControllerLeave, AfterTheLastHandTheBackKeyStandsUpAndReturnsToTheLo
     EXPECT_TRUE(logged(requestLog, "sendStandupPacket"));
     EXPECT_TRUE(tableView_->isLeaving());
     EXPECT_FALSE(alert()->isShowing());
+    // The server's answer to standing up asks for the lobby again before the pop took place.
+    table_->ReplaceToLobby();
     clock().step();
     EXPECT_EQ(running(), lobby_);
+    EXPECT_EQ(eng::Director::getInstance()->getSceneCount(), 1u);
     EXPECT_EQ(BQT_NetwrokProcessCenter::GetInstance(), nullptr);
 }
 
