@@ -22,6 +22,7 @@
 namespace {
 constexpr double kActDelay = 0.35;     // virtual seconds between two actions of the player
 constexpr double kScreenDelay = 1.0;   // a result screen is read before it is answered
+constexpr double kSettleDelay = 1.0;   // after a hand end, before the table is read
 constexpr uint8_t kNoDirection = 255;
 }  // namespace
 
@@ -115,6 +116,11 @@ void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* la
     }
     if (!inPlay && inHand_ && table->isHandEnded()) {
         inHand_ = false;
+        // Tile work queued before the hand end still runs; read the table once it has.
+        handEndAt_ = now + kSettleDelay;
+    }
+    if (handEndAt_ >= 0 && now >= handEndAt_) {
+        handEndAt_ = -1;
         recordHandEnd(table, layer);
     }
     if (!layer || !inHand_) return;
@@ -276,7 +282,7 @@ bool TableBot::handleScreens(BQT_NetwrokProcessCenter* table) {
             return true;
         }
     }
-    if (table->isHandEnded() && !table->isInPlay()) {
+    if (table->isHandEnded() && !table->isInPlay() && handEndAt_ < 0) {
         if (table->isMatchOver()) {
             if (!finished_) {
                 finished_ = true;
@@ -290,7 +296,7 @@ bool TableBot::handleScreens(BQT_NetwrokProcessCenter* table) {
             }
             return false;
         }
-        if (static_cast<int>(journal_.hands.size()) == handNumber_ && readyFor_ != handNumber_) {
+        if (handEndAt_ < 0 && static_cast<int>(journal_.hands.size()) == handNumber_ && readyFor_ != handNumber_) {
             readyFor_ = handNumber_;
             journal_.event("ready for the next hand");
             table->WeChatRequestSingleBureauReady();

@@ -62,5 +62,6 @@ private:
     bool droppedOnce_ = false;
     int votedFor_ = -1;
     int readyFor_ = 0;
+    double handEndAt_ = -1;
     bool finished_ = false;
 };

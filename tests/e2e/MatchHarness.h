@@ -1,0 +1,53 @@
+#pragma once
+// Runs a private-room match for real: a fresh store with four users, the room server on a
+// free loopback port inside this process, and four client runners as child processes (one
+// creates the room, three join by the number it got). Collects their summaries.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/room/RoomServer.h"
+
+struct ClientRun {
+    int exitCode = -1;
+    std::string summaryJson;
+    std::string eventsPath;
+    std::string logPath;
+    bool timedOut = false;
+};
+
+struct MatchSpec {
+    std::string rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
+    uint64_t seed = 7;
+    double speed = 8;
+    double timeLimit = 300;
+    // Per client (index 0 creates): extra command-line arguments.
+    std::array<std::vector<std::string>, 4> extraArgs;
+};
+
+class MatchHarness {
+public:
+    static constexpr uint32_t kFirstUser = 1001;
+
+    MatchHarness();
+    ~MatchHarness();
+
+    bool startServer(std::string* error, uint64_t seed);
+    // Starts the four runners and waits for all of them (bounded by the spec's time limit).
+    std::array<ClientRun, 4> play(const MatchSpec& spec);
+
+    const std::string& dir() const { return dir_; }
+    std::string storePath() const { return dir_ + "/store.db"; }
+    server::room::RoomServer* server() { return server_.get(); }
+    void stopServer();
+
+private:
+    std::string dir_;
+    std::unique_ptr<server::room::RoomServer> server_;
+};
+
+// A file's whole text ("" when missing).
+std::string readWholeFile(const std::string& path);
