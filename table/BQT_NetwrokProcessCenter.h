@@ -157,6 +157,8 @@ class BQT_NetwrokProcessCenter : public eng::Layer,
     int getGenderWithChildId(int direction) const override;
 
     // --- Desk displays ---
+    // The centre (pointer and wall counter) shown or hidden; the pointer only at a seat's chair, so
+    // (-1, true) hides the pointer and keeps the counter.
     void displayWhoOuts(int chair, bool show) override;
     void displayLeastCard(int n, bool absolute) override;
     void displayUserZhuang(bool show, int chair);

@@ -51,7 +51,7 @@ void BQT_NetwrokProcessCenter::gameStartEvent(eng::EventCustom* event) {
         if (desk_.jieSanButton) desk_.jieSanButton->setVisible(false);
         if (desk_.inviteButton) desk_.inviteButton->setVisible(false);
         tiles_->clearCardLayer(false);
-        displayWhoOuts(-1, false);
+        displayWhoOuts(-1, true);
         removeChildByName(kRoundResultName);
         fillPlayerNames();
     }
@@ -90,7 +90,7 @@ void BQT_NetwrokProcessCenter::outCardEvent(eng::EventCustom* event) {
     if (!record) return;
     PlaySoundById(20, false, genderOfChair(record->getOutCardUser()));
     queueTileWork([this, record] { tiles_->gameOutCard(record.get()); });
-    displayWhoOuts(-1, false);
+    displayWhoOuts(-1, true);
 }
 
 void BQT_NetwrokProcessCenter::operateNofifyEvent(eng::EventCustom* event) {
@@ -104,7 +104,7 @@ void BQT_NetwrokProcessCenter::operateNofifyEvent(eng::EventCustom* event) {
     }
     ENG_LOG("其他人出牌，显示操作");
     queueTileWork([this, record] { tiles_->gameOperateNotify(record.get()); });
-    displayWhoOuts(-1, false);
+    displayWhoOuts(-1, true);
 }
 
 void BQT_NetwrokProcessCenter::operateResultEvent(eng::EventCustom* event) {
@@ -149,7 +149,7 @@ void BQT_NetwrokProcessCenter::gameEndEvent(eng::EventCustom* event) {
         if (drawn) PlaySoundById(6, false, ownGender());
     }
     displayUserZhuang(false, -1);
-    displayWhoOuts(-1, false);
+    displayWhoOuts(-1, true);
 }
 
 void BQT_NetwrokProcessCenter::showGameEnd() {

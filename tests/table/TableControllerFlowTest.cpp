@@ -35,6 +35,9 @@ TEST_P(TableControllerClaim, LocalClaimAtOnceOthersBehindQueuedTileWork) {
     out.outCardUser = 1;
     out.outCardData = 0x13;
     route(&BQT_NetwrokProcessCenter::outCardEvent, BQT_GameOutCard::createWithNoAutoRelease(out));
+    // A discard takes the pointer away and leaves the wall counter.
+    EXPECT_TRUE(table_->desk().direction->isVisible());
+    EXPECT_FALSE(table_->desk().directionTo->isVisible());
     room::wire::OperateResult res;
     res.operateUser = GetParam().claimer;
     res.provideUser = 1;
