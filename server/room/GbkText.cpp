@@ -10,16 +10,24 @@ namespace server::room {
 
 namespace {
 
-// Length of the UTF-8 sequence that starts with byte b (1 for a stray byte).
-size_t utf8Length(unsigned char b) {
-    if (b >= 0xF0) return 4;
-    if (b >= 0xE0) return 3;
-    if (b >= 0xC0) return 2;
-    return 1;
+// Bytes of the UTF-8 character at p: its lead byte and the continuation bytes that follow
+// (one for a stray byte).
+size_t utf8Skip(const char* p, size_t left) {
+    const auto b = static_cast<unsigned char>(p[0]);
+    const size_t want = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC0 && b < 0xE0 ? 2 : 1;
+    size_t n = 1;
+    while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
+    return n;
 }
 
-// Converts with iconv, replacing what cannot be converted by '?' and skipping one input
-// character (its length given by `skip`).
+// Bytes of the GBK character at p: two for a lead byte followed by a trail byte, else one.
+size_t gbkSkip(const char* p, size_t left) {
+    const auto b = static_cast<unsigned char>(p[0]);
+    return b >= 0x81 && b <= 0xFE && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 ? 2 : 1;
+}
+
+// Converts with iconv, replacing what cannot be converted by '?' and skipping that character
+// (its length given by `skip`).
 template <typename Skip>
 std::string convert(const char* to, const char* from, std::string_view in, Skip skip) {
     std::string out;
@@ -41,7 +49,7 @@ std::string convert(const char* to, const char* from, std::string_view in, Skip 
             continue;
         }
         // EILSEQ or EINVAL: one unusable character.
-        const size_t n = std::min(inLeft, skip(static_cast<unsigned char>(*inPtr)));
+        const size_t n = std::min(inLeft, skip(inPtr, inLeft));
         inPtr += n;
         inLeft -= n;
         if (used + 1 > out.size()) out.resize(out.size() * 2);
@@ -56,11 +64,11 @@ std::string convert(const char* to, const char* from, std::string_view in, Skip 
 }  // namespace
 
 std::string utf8ToGbk(std::string_view utf8) {
-    return convert("GBK", "UTF-8", utf8, utf8Length);
+    return convert("GBK", "UTF-8", utf8, utf8Skip);
 }
 
 std::string gbkToUtf8(std::string_view gbk) {
-    return convert("UTF-8", "GBK", gbk, [](unsigned char b) -> size_t { return b >= 0x81 ? 2 : 1; });
+    return convert("UTF-8", "GBK", gbk, gbkSkip);
 }
 
 std::string_view cutGbk(std::string_view gbk, size_t maxBytes) {
