@@ -103,7 +103,6 @@ class BQT_SparrowCardLayer : public eng::Layer {
     uint8_t getCiCard() const { return m_cbCiCard; }
     const std::vector<uint8_t>& getOutCardList() const { return m_outCardList; }
     int getSelectedSlot() const { return m_iSelectedSlot; }
-    const std::vector<uint8_t>& getGangCards() const { return m_gangCards; }
 
   private:
     BQT_SparrowCardLayer() = default;
@@ -131,5 +130,4 @@ class BQT_SparrowCardLayer : public eng::Layer {
     std::vector<uint8_t> m_outCardList;
     int m_iSelectedSlot = -1;
     bool m_bWashFinish = false;
-    std::vector<uint8_t> m_gangCards;
 };

@@ -236,6 +236,35 @@ TEST_F(LayerTest, AfterAReconnectTheWaitingDiscardStandsInItsRowWithThePointerAb
     for (const auto& t : control(4)->getPengCards()) EXPECT_TRUE(t->isBlocked());
 }
 
+TEST_F(LayerTest, RecordCountsBeyondTheirArraysAreCutToThem) {
+    room::wire::StatusPlay w;
+    w.currentUser = 0;
+    w.outCardUser = 0xFFFF;
+    w.discardCount = {200, 56, 55, 0};
+    w.cardCount = {250, 13, 13, 13};
+    w.weaveCount = {0, 9, 0, 0};
+    for (auto& seat : w.cardData) seat.fill(0x12);
+    for (auto& seat : w.discardCard) seat.fill(0x21);
+    for (auto& weave : w.weaveItems[1]) weave = room::wire::WeaveItem{0x08, 0x11, 1, 0, 0};
+    BQT_GameStatusPlay* info = BQT_GameStatusPlay::createWithNoAutoRelease(w);
+    layer_->recoverySceneUnderUserOffLine(info);
+    info->release();
+    EXPECT_EQ(control(1)->getHandCards().size(), 14u);
+    EXPECT_EQ(control(1)->getDiscardCards().size(), 55u);
+    EXPECT_EQ(control(2)->getDiscardCards().size(), 55u);
+    EXPECT_EQ(control(2)->getPengCount(), 4);
+    EXPECT_EQ(control(2)->getHandCapacity(), 2);
+    EXPECT_EQ(layer_->getOutCardList().size(), 165u);
+
+    room::wire::GameEnd end;
+    end.cardCount = {200, 13, 13, 13};
+    for (auto& seat : end.cardData) seat.fill(0x13);
+    BQT_GameEndInfo* endInfo = BQT_GameEndInfo::createWithNoAutoRelease(end);
+    layer_->showUserCardAfterGameEnd(endInfo);
+    endInfo->release();
+    EXPECT_EQ(control(1)->getHandCards().size(), 14u);
+}
+
 TEST_F(LayerTest, AReconnectGangCheckOffersEveryFour) {
     const room::wire::WeaveItem peng{0x08, 0x23, 1, 1, 0};
     control(1)->displayPengCard(&peng, 1);
