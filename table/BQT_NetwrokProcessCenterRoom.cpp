@@ -148,14 +148,14 @@ void BQT_NetwrokProcessCenter::displayUserOffline(bool offline, int chair) {
 
 void BQT_NetwrokProcessCenter::currentUserTatus(eng::EventCustom* event) {
     displayUserInfo();
-    auto* user = event ? static_cast<GlobalUserData*>(static_cast<eng::Ref*>(event->getUserData())) : nullptr;
+    auto* user = event ? static_cast<GlobalUserData*>(event->getUserData()) : nullptr;
     if (user) requestAvatar(user->getUserId());
 }
 
 void BQT_NetwrokProcessCenter::currentUserTatus2(eng::EventCustom* event) {
     displayUserInfo();
     displaySameIpData();
-    auto* user = event ? static_cast<GlobalUserData*>(static_cast<eng::Ref*>(event->getUserData())) : nullptr;
+    auto* user = event ? static_cast<GlobalUserData*>(event->getUserData()) : nullptr;
     if (user) displayUserReady(user->getChairId(), false);
 }
 

@@ -225,6 +225,12 @@ TEST_F(TableControllerRoom, SeatPanelsShowSeatedPlayersAtTheirViewPositions) {
     table_->displayUserOffline(false, -1);
     for (int p = 1; p <= 4; ++p) EXPECT_FALSE(d.seat(p)->offline->isVisible());
     table_->displayUserReady(7, true);  // no seat: ignored
+
+    // A player who leaves takes his panel and his ready mark with him.
+    tableView_->userExitTableWithChairID(3);
+    EXPECT_FALSE(d.seat(2)->panel->isVisible());
+    EXPECT_FALSE(d.seat(2)->ready->isVisible());
+    EXPECT_TRUE(d.seat(1)->panel->isVisible());
 }
 
 TEST_F(TableControllerRoom, ReadyForTheNextHandClearsTheTilesAndTurnsTheCiTileOver) {
