@@ -11,45 +11,22 @@
 
 #include "engine/ui/Font.h"
 #include "tools/res_common/Canvas.h"
+#include "tools/res_common/Pieces.h"
 
 namespace {
 
-const Rgba kPanelBody = hex("#F7F0E1");
-const Rgba kPanelEdge = hex("#CDB78C");
-const Rgba kBandTop = hex("#7E4C26");
-const Rgba kBandBottom = hex("#5C3418");
-const Rgba kBrown = hex("#6E4420");
-const Rgba kWhite = hex("#FFFFFF");
-
-// Felt and tile-back colours of the table, by their stored index.
-const char* const kDeskColors[] = {"#1F5E3B", "#1E4A6B", "#5E2A35"};
-const char* const kCardColors[] = {"#2E8B57", "#2F6DB5", "#C99A2E"};
+using pieces::button;
+using pieces::kBrown;
+using pieces::kCardColors;
+using pieces::kDeskColors;
+using pieces::kWhite;
+using pieces::panel;
 
 struct Job {
     std::string file;  // relative to the res dir
     int w, h;
     std::function<void(Canvas&)> draw;
 };
-
-// A light panel with a soft shadow and a darker title band across its top.
-void panel(Canvas& c, float band) {
-    const float w = c.width(), h = c.height();
-    for (int i = 0; i < 4; ++i) c.roundRect(4 + i, 8 + i, w - 8 - 2 * i, h - 10 - i, 22, Rgba{0, 0, 0, 18});
-    c.roundRect(4, 2, w - 8, h - 10, 20, kPanelEdge);
-    c.roundRect(7, 5, w - 14, h - 16, 17, kPanelBody);
-    c.topBand(7, 5, w - 14, band, 17, kBandTop, kBandBottom);
-    c.line(7, 5 + band, w - 7, 5 + band, 2, hex("#D9B97A"));
-}
-
-// A raised button: a darker lower edge under a gradient face, with a centred label.
-void button(Canvas& c, const std::string& label, Rgba top, Rgba bottom, Rgba edge, Rgba text, int size) {
-    const float w = c.width(), h = c.height();
-    c.roundRect(2, 6, w - 4, h - 8, 18, edge);
-    c.roundRectGradient(2, 2, w - 4, h - 10, 18, top, bottom);
-    c.roundRect(8, 5, w - 16, (h - 10) / 2.5f, 12, Rgba{255, 255, 255, 40});
-    c.text(label, w / 2 + 1, (h - 8) / 2 + 2, size, Rgba{0, 0, 0, 70});
-    c.text(label, w / 2, (h - 8) / 2, size, text);
-}
 
 void closeButton(Canvas& c) {
     const float r = c.width() / 2.0f;
