@@ -1,4 +1,4 @@
-#include "tests/e2e/MatchHarness.h"
+#include "tools/matchrun/MatchHarness.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,0 +1,47 @@
+#pragma once
+// A client runner's match summary read back from its JSON, and the parts of it that all
+// four players must have seen alike.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SummaryHand {
+    int number = 0;
+    int winner = 0xFFFF;
+    int tilesLeft = 0;
+    int ciTile = 0;
+    std::array<uint32_t, 4> winKind{};
+    std::array<int, 4> scores{};
+    std::array<std::vector<int>, 4> discards;
+    std::array<std::vector<int>, 4> melds;
+};
+
+struct SummaryPlayer {
+    uint32_t userId = 0;
+    std::string name;
+    std::array<int, 6> counters{};  // total, ming ci, an ci, pi ci, self-draw, bao ci
+};
+
+struct MatchSummary {
+    bool ok = false;
+    std::string outcome = "no summary";
+    uint32_t room = 0;
+    int handsPerMatch = 0;
+    bool roomEnded = false;
+    int plays = 0;
+    int claims = 0;
+    double realSeconds = 0;
+    long maxRssKb = 0;
+    std::vector<SummaryHand> hands;
+    std::array<SummaryPlayer, 4> players;
+
+    static MatchSummary parse(const std::string& json);
+    // Hand by hand: winner, scores, wall counter, ci tile, melds and discards.
+    std::string handsFingerprint() const;
+    std::string countersFingerprint() const;
+};
+
+// A win kind in words ("pi ci", "an ci", "self-draw", ...).
+std::string describeWinKind(uint32_t kind);
