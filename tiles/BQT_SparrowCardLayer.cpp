@@ -247,8 +247,13 @@ void BQT_SparrowCardLayer::gameSendCard(BQT_GameSendCard* info) {
     m_cbCurrentDirection = uint8_t(direction);
     BQT_SparrowCardControl* control = m_pControls[direction - 1];
     const uint8_t value = info->getValue();
-    std::vector<eng::FiniteTimeAction*> steps{
-        eng::CallFunc::create([this, control, value] { delaySparrowControlFun(control, value); })};
+    // The draw was taken while the hand was in play; it shows even when the hand's end has
+    // arrived before this step runs (both can come in one read), or the wall counter and the
+    // drawer's hand would depend on how the bytes were cut.
+    std::vector<eng::FiniteTimeAction*> steps{eng::CallFunc::create([control, value] {
+        if (BQT_TileLayerHost* host = BQT_TileLayerHost::current()) host->displayLeastCard(1, false);
+        control->displayGameSendCard(value);
+    })};
 
     if (direction == USER_DIRECTION_SOUTH && info->getMask() != 0) {
         // Gang candidates are counted now, before the drawn tile joins the hand.

@@ -60,7 +60,11 @@ bool XmlParser::LoadXml(const std::string& file) {
         ENG_LOG("can not read xml file");
         return false;
     }
-    return LoadXmlText(text);
+    for (const std::string& seen : loadedTexts_)
+        if (seen == text) return true;
+    if (!LoadXmlText(text)) return false;
+    loadedTexts_.push_back(text);
+    return true;
 }
 
 bool XmlParser::LoadXmlText(const std::string& text) {
@@ -112,4 +116,5 @@ const Card* XmlParser::findCard(int direction, int kind, int slot, int group) co
 void XmlParser::clear() {
     cards_.clear();
     first_.clear();
+    loadedTexts_.clear();
 }

@@ -29,7 +29,9 @@ class XmlParser {
     static void destroyInstance();
 
     // Appends the rows of the slot file (found through the search paths). False when the file cannot
-    // be read or has no root element; the table is then left as it was.
+    // be read or has no root element; the table is then left as it was. Every table scene loads
+    // it: the same text a second time would only add rows that lookups never reach (they take
+    // the first match), so it is parsed once.
     bool LoadXml(const std::string& file = kSlotFile);
     // Same, from text in memory.
     bool LoadXmlText(const std::string& text);
@@ -48,4 +50,5 @@ class XmlParser {
     using Key = std::tuple<int, int, int, int>;  // direction, row kind, group, slot
     std::vector<Card> cards_;
     std::map<Key, size_t> first_;
+    std::vector<std::string> loadedTexts_;
 };

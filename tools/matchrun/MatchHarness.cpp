@@ -42,14 +42,21 @@ std::string readWholeFile(const std::string& path) {
     return ss.str();
 }
 
-MatchHarness::MatchHarness() {
+MatchHarness::MatchHarness(const std::string& dir) {
+    if (!dir.empty()) {
+        dir_ = dir;
+        keep_ = true;
+        std::filesystem::create_directories(dir_);
+        return;
+    }
     char tmpl[] = "/tmp/mj-e2e-XXXXXX";
     dir_ = mkdtemp(tmpl);
+    keep_ = getenv("MJ_KEEP_E2E") != nullptr;
 }
 
 MatchHarness::~MatchHarness() {
     stopServer();
-    if (!getenv("MJ_KEEP_E2E")) std::filesystem::remove_all(dir_);
+    if (!keep_) std::filesystem::remove_all(dir_);
 }
 
 void MatchHarness::stopServer() {
@@ -59,6 +66,7 @@ void MatchHarness::stopServer() {
 
 bool MatchHarness::startServer(std::string* error, uint64_t seed) {
     {
+        std::filesystem::remove(storePath());
         auto db = store::Store::open(storePath(), error);
         if (!db) return false;
         for (uint32_t i = 0; i < 4; ++i) {
@@ -87,7 +95,7 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed) {
     return server_ != nullptr;
 }
 
-std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec) {
+std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::function<void()>& progress) {
     std::array<ClientRun, 4> runs;
     std::array<pid_t, 4> pids{};
     const std::string servers = "1:127.0.0.1:" + std::to_string(server_->port());
@@ -138,6 +146,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec) {
             }
             break;
         }
+        if (progress) progress();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     for (int i = 0; i < 4; ++i) runs[i].summaryJson = readWholeFile(dir_ + "/c" + std::to_string(i + 1) + ".json");

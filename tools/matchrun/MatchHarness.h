@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +33,14 @@ class MatchHarness {
 public:
     static constexpr uint32_t kFirstUser = 1001;
 
-    MatchHarness();
+    // A fresh temporary folder, removed at the end unless MJ_KEEP_E2E is set; or `dir`, kept.
+    explicit MatchHarness(const std::string& dir = "");
     ~MatchHarness();
 
     bool startServer(std::string* error, uint64_t seed);
-    // Starts the four runners and waits for all of them (bounded by the spec's time limit).
-    std::array<ClientRun, 4> play(const MatchSpec& spec);
+    // Starts the four runners and waits for all of them (bounded by the spec's time limit);
+    // `progress` runs about every 50 ms while they play.
+    std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
 
     const std::string& dir() const { return dir_; }
     std::string storePath() const { return dir_ + "/store.db"; }
@@ -46,6 +49,7 @@ public:
 
 private:
     std::string dir_;
+    bool keep_ = false;
     std::unique_ptr<server::room::RoomServer> server_;
 };
 
