@@ -30,7 +30,7 @@ const char* clientUsage() {
            "                 [--servers ID:HOST:PORT,...] [--name NAME] [--writable DIR] [--res-root DIR]\n"
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
-           "                 [--drop-at-hand K --drop-after-plays N]\n"
+           "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=N,cibase=N,zimo=N\n";
 }
 
@@ -121,6 +121,7 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--dissolve-in-hand" && toNumber(s, 0, 8, &v)) o->dissolveInHand = static_cast<int>(v);
         else if (a == "--drop-at-hand" && toNumber(s, 0, 8, &v)) o->dropAtHand = static_cast<int>(v);
         else if (a == "--drop-after-plays" && toNumber(s, 0, 200, &v)) o->dropAfterPlays = static_cast<int>(v);
+        else if (a == "--silence-at-hand" && toNumber(s, 0, 8, &v)) o->silenceAtHand = static_cast<int>(v);
         else {
             *error = "unknown or bad option " + a + " " + s;
             return false;

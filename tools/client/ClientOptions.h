@@ -45,6 +45,9 @@ struct ClientOptions {
     // Tests: close the connection from the client side at this hand, after this many plays.
     int dropAtHand = 0;
     int dropAfterPlays = 0;
+    // Tests: at this hand, after `dropAfterPlays` plays, act as if nothing had been received
+    // for 30 seconds (the silence watchdog's limit).
+    int silenceAtHand = 0;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

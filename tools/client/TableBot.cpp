@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Menu.h"
+#include "net/BQT_SocketTimer.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "room/records/BQT_GameRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
@@ -233,6 +234,12 @@ bool TableBot::playTile(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* l
         droppedOnce_ = true;
         journal_.event("dropping my connection (test)");
         BQT_RoomClientRequest::GetInstance()->testClose();
+        return true;
+    }
+    if (options_.silenceAtHand == handNumber_ && !droppedOnce_ && playsThisHand_ >= options_.dropAfterPlays) {
+        droppedOnce_ = true;
+        journal_.event("simulating 30 s without a byte from the server (test)");
+        g_fSocketTimer = 30.0f;
         return true;
     }
     if (options_.dissolveInHand == handNumber_ && !dissolveAsked_ && playsThisHand_ >= 2) {
