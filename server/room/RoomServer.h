@@ -31,7 +31,8 @@ struct RoomServerOptions {
     std::optional<std::uint64_t> seed;
     // Deals for every new room; takes precedence over `seed`.
     DealFactory deals;
-    // The game's time. Null: the steady clock. A ManualClock lets a test move time and call tick().
+    // The game's time. Null: the steady clock. A ManualTime (ManualTime.h) lets a test move time
+    // and call tick().
     const game::Clock* clock = nullptr;
     ServiceLimits limits;
     net::server::LoopLimits loopLimits;

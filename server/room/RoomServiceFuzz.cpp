@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "net/codec/ClientCodec.h"
+#include "net/server/ServerCodec.h"
 #include "room/wire/RoomMessages.h"
 #include "server/game/Clock.h"
 #include "server/room/MemoryStoreGateway.h"
@@ -328,6 +330,16 @@ class Harness {
                 const std::uint16_t m = static_cast<std::uint16_t>(in.byte() | in.byte() << 8);
                 const std::uint16_t s = static_cast<std::uint16_t>(in.byte() | in.byte() << 8);
                 send(slot, m, s, in.bytes(in.byte() % 64));
+            } else if (op == 35) {
+                stream(slot, in.bytes(in.byte() % 128));
+            } else if (op == 36) {
+                // A well-formed scrambled packet with any command and body, through the codecs.
+                const std::uint16_t m = static_cast<std::uint16_t>(in.byte() % 4 == 0 ? in.byte() : 100);
+                const std::uint16_t s = in.byte();
+                const std::vector<std::uint8_t> body = in.bytes(in.byte() % 64);
+                std::vector<std::uint8_t> out(net::codec::kPacketBufferSize);
+                out.resize(codecs_[slot].client->encode(m, s, body.data(), body.size(), out.data()));
+                stream(slot, out);
             } else {
                 send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_ENTER_TABLE_OK,
                      wire::encode(wire::EnterTableOkRequest{}));
@@ -346,13 +358,40 @@ class Harness {
     static std::string password(std::uint32_t user) { return "pw" + std::to_string(user); }
     static std::uint32_t userOf(int slot) { return kFirstUser + static_cast<std::uint32_t>(slot); }
 
+    // Bytes from the slot's client as the loop would take them: through the server codec, the
+    // connection dropped when the codec gives the stream up.
+    void stream(int slot, const std::vector<std::uint8_t>& bytes) {
+        const ConnId id = conns_[slot];
+        if (id == 0 || !net_.open.count(id)) return;
+        struct Sink final : net::codec::PacketSink {
+            Harness& h;
+            ConnId id;
+            Sink(Harness& harness, ConnId conn) : h(harness), id(conn) {}
+            bool onPacket(std::uint16_t m, std::uint16_t s, const std::uint8_t* body,
+                          std::uint16_t n) override {
+                if (!h.net_.open.count(id)) return false;
+                h.service_->onPacket(id, m, s, body, n);
+                return h.net_.open.count(id) > 0;
+            }
+        } sink(*this, id);
+        if (codecs_[slot].server->receive(bytes.data(), bytes.size(), sink) != net::server::StreamFault::None)
+            net_.close(id);
+    }
+
     void open(int slot) {
+        // Fresh codecs; the client's first packet (a keep-alive) carries its key.
+        codecs_[slot].client = std::make_unique<net::codec::ClientCodec>();
+        codecs_[slot].server = std::make_unique<net::server::ServerCodec>();
+        std::vector<std::uint8_t> first(net::codec::kPacketBufferSize);
+        first.resize(codecs_[slot].client->encode(wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr,
+                                                  0, first.data()));
         const ConnId id = nextConn_++;
         conns_[slot] = id;
         net_.open[id] = ConnView{};
         net_.open[id].conn = id;
         net_.open[id].userId = userOf(slot);
         service_->onOpen(id, "127.0.0.1:40000");
+        stream(slot, first);
     }
     void logon(int slot) {
         send(slot, wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
@@ -445,7 +484,12 @@ class Harness {
     FuzzTransport net_;
     MemoryStoreGateway store_;
     std::unique_ptr<RoomService> service_;
+    struct Codecs {
+        std::unique_ptr<net::codec::ClientCodec> client;
+        std::unique_ptr<net::server::ServerCodec> server;
+    };
     std::array<ConnId, kSlots> conns_{};
+    std::array<Codecs, kSlots> codecs_;
     ConnId nextConn_ = 1;
 };
 

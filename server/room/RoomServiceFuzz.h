@@ -3,7 +3,8 @@
 // test call it). Four players are logged on and seated at a table in the middle of a hand; two
 // more connections are fresh. The input is then read as a program of client actions: any request
 // with any body from any connection, plays and answers that follow the prompts (so hands get
-// somewhere), drops and returns, the clock moving on, store answers arriving late.
+// somewhere), raw byte streams and scrambled packets through the server codec, drops and
+// returns, the clock moving on, store answers arriving late.
 //
 // Besides "never crash" (and the sanitizers' checks), every packet the service sends is checked,
 // and the process aborts when one fails:

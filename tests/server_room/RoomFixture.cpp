@@ -267,7 +267,7 @@ std::array<std::vector<Packet>, 4> settle(Table& t, int quietMs) {
     return out;
 }
 
-void passTime(RoomServer& server, game::ManualClock& clock, const std::vector<TestClient*>& clients,
+void passTime(RoomServer& server, ManualTime& clock, const std::vector<TestClient*>& clients,
               std::chrono::seconds total) {
     constexpr std::chrono::seconds kStep{5};
     for (std::chrono::seconds done{0}; done < total;) {

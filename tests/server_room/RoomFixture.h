@@ -15,6 +15,7 @@
 #include "room/wire/RoomMessages.h"
 #include "server/game/Clock.h"
 #include "server/game/Deal.h"
+#include "server/room/ManualTime.h"
 #include "server/room/RoomServer.h"
 #include "server/store/Store.h"
 #include "tests/server_game/TestSupport.h"
@@ -73,7 +74,7 @@ class RoomFixture : public ::testing::Test {
     // Four players seated and ready: everyone has read up to his game start of the first hand.
     Table seatFour(const wire::RoomRule& rule = defaultRule());
 
-    game::ManualClock clock_;
+    ManualTime clock_;
     DealQueue deals_;
     std::string dir_;
     std::string storePath_;
@@ -113,7 +114,7 @@ std::array<std::vector<Packet>, 4> settle(Table& t, int quietMs = 60);
 
 // Moves the clock on in steps of a few seconds, running the server's timers after each step and
 // letting the clients answer the keep-alive probes, as live clients do.
-void passTime(RoomServer& server, game::ManualClock& clock, const std::vector<TestClient*>& clients,
+void passTime(RoomServer& server, ManualTime& clock, const std::vector<TestClient*>& clients,
               std::chrono::seconds total);
 std::vector<TestClient*> clientsOf(Table& t);
 
