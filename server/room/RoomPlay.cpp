@@ -121,6 +121,11 @@ void RoomService::onChat(Session& s, const wire::ChatRequest& req) {
 
 void RoomService::onVoice(Session& s, const wire::VoiceChatRequest& req) {
     Room& room = *roomOf(s);
+    const std::string& prefix = options_.voiceAddressPrefix;
+    if (!prefix.empty() && wire::getText(req.text).rfind(prefix, 0) != 0) {
+        strike(s, "voice address outside the file store");
+        return;
+    }
     wire::VoiceChat voice;
     voice.chairId = s.chair;
     voice.text = req.text;

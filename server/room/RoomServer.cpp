@@ -107,6 +107,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     so.deals = options.deals ? options.deals : options.seed ? seededDeals(*options.seed) : systemDeals();
     so.clock = options.clock ? options.clock : &impl->steady;
     so.floodClock = &impl->steady;
+    so.voiceAddressPrefix = options.voiceAddressPrefix;
     impl->service = std::make_unique<RoomService>(std::move(so), *impl->transport, *impl->gateway);
 
     if (!impl->loop->listen(options.host, options.port)) {

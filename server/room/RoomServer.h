@@ -35,6 +35,8 @@ struct RoomServerOptions {
     // and call tick().
     const game::Clock* clock = nullptr;
     ServiceLimits limits;
+    // Relay only voice addresses under this prefix (empty: any); see ServiceOptions.
+    std::string voiceAddressPrefix;
     net::server::LoopLimits loopLimits;
     // How often the loop runs the service's timers (real time).
     std::uint32_t tickIntervalMs = 250;

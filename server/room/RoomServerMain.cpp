@@ -1,8 +1,10 @@
 // mj_room_server: the reference room (game) server.
 //
 //   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
-//                  [--log-level debug|info|warn|error]
+//                  [--log-level debug|info|warn|error] [--voice-prefix URL]
 //
+// --voice-prefix relays only voice messages whose address starts with URL (the web service's
+// file store, say http://127.0.0.1:7680/voice/); without it every address is relayed.
 // --seed makes the walls reproducible (tests and demos only). SIGINT or SIGTERM stops the server
 // cleanly: open rooms are closed and every record still queued is written.
 
@@ -20,7 +22,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
-                 "                      [--log-level debug|info|warn|error]\n");
+                 "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n");
     return 2;
 }
 
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
             options.host = value;
         } else if (arg == "--seed" && parseNumber(value, ~0ULL, &n)) {
             options.seed = n;
+        } else if (arg == "--voice-prefix") {
+            options.voiceAddressPrefix = value;
         } else if (arg == "--log-level" && parseLogLevel(value, &level)) {
         } else {
             return usage();

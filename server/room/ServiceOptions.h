@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "server/game/Clock.h"
 #include "server/room/Deals.h"
@@ -35,6 +36,9 @@ struct ServiceOptions {
     const game::Clock* clock = nullptr;
     // Time for the flood limit; null: the game's clock.
     const game::Clock* floodClock = nullptr;
+    // When set, voice messages are relayed only when their address starts with it (the web
+    // service's file store), so that no player can send the others' clients to any address.
+    std::string voiceAddressPrefix;
 };
 
 }  // namespace server::room

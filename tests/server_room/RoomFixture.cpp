@@ -110,6 +110,7 @@ std::unique_ptr<RoomServer> RoomFixture::startServer(std::uint16_t serverId) {
     o.storePath = storePath_;
     o.clock = &clock_;
     o.deals = deals_.factory();
+    o.voiceAddressPrefix = voicePrefix_;
     std::string error;
     auto server = RoomServer::start(o, &error);
     EXPECT_TRUE(server) << error;

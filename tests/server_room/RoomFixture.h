@@ -76,6 +76,7 @@ class RoomFixture : public ::testing::Test {
 
     ManualTime clock_;
     DealQueue deals_;
+    std::string voicePrefix_;  // for servers started from now on
     std::string dir_;
     std::string storePath_;
     std::unique_ptr<RoomServer> server_;

@@ -119,6 +119,24 @@ TEST_F(ServerRoomLife, ChatGoesToAllFourAndVoiceToTheOtherThree) {
     EXPECT_FALSE(t[2].next(100));
 }
 
+// With a file store named, voice addresses elsewhere are not relayed.
+TEST_F(ServerRoomLife, VoiceOnlyFromTheFileStoreWhenOneIsNamed) {
+    server_->stop();
+    voicePrefix_ = "http://127.0.0.1:7680/voice/";
+    server_ = startServer(1);
+    Table t = seatFour();
+    t[2].sendRecord(wire::MDM_GF_GAME, wire::SUB_C_VOICE_CHAT,
+                    wire::makeVoiceChat("http://elsewhere.example/v.amr"));
+    for (int c : {0, 1, 3}) EXPECT_FALSE(t[c].next(100)) << "chair " << c;
+    t[2].sendRecord(wire::MDM_GF_GAME, wire::SUB_C_VOICE_CHAT,
+                    wire::makeVoiceChat("http://127.0.0.1:7680/voice/7.amr"));
+    for (int c : {0, 1, 3}) {
+        EXPECT_EQ(
+            wire::getText(t[c].expectRecord<wire::VoiceChat>(wire::MDM_GF_GAME, wire::SUB_S_VOICE_CHAT).text),
+            "http://127.0.0.1:7680/voice/7.amr");
+    }
+}
+
 // Probes at least every 10 s; a connection that answers stays, one silent for 45 s is dropped.
 TEST_F(ServerRoomLife, KeepAliveProbesAndTheSilenceLimit) {
     auto talker = logon(kFirstUser);
