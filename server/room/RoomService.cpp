@@ -11,15 +11,6 @@ namespace server::room {
 
 namespace wire = ::room::wire;
 
-namespace {
-
-template <typename T>
-bool decodeInto(const std::uint8_t* body, std::uint16_t length, T& out) {
-    return wire::decode(body, length, out);
-}
-
-}  // namespace
-
 RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGateway& store)
     : options_(std::move(options)), net_(transport), store_(store) {
     if (!options_.deals) options_.deals = systemDeals();
@@ -96,21 +87,20 @@ void RoomService::onPacket(ConnId conn, std::uint16_t mainCmd, std::uint16_t sub
                   requestName(check.kind), length);
         drop(*s, "body breaks its length rule");
     } else if (check.kind != RequestKind::KeepAlive && s->stage != Stage::Refused) {
-        dispatch(*s, static_cast<int>(check.kind), body, length);
+        dispatch(*s, check.kind, body, length);
     }
     reap();
 }
 
-void RoomService::dispatch(Session& s, int kindValue, const std::uint8_t* body, std::uint16_t length) {
-    const auto kind = static_cast<RequestKind>(kindValue);
+void RoomService::dispatch(Session& s, RequestKind kind, const std::uint8_t* body, std::uint16_t length) {
     const bool beforeLogon = s.stage == Stage::Fresh || s.stage == Stage::RoomAsked;
     if (beforeLogon) {
         if (kind == RequestKind::GetRoom && s.stage == Stage::Fresh) {
             wire::GetRoomRequest req;
-            if (decodeInto(body, length, req)) onGetRoom(s, req);
+            if (wire::decode(body, length, req)) onGetRoom(s, req);
         } else if (kind == RequestKind::Logon) {
             wire::LogonRequest req;
-            if (decodeInto(body, length, req)) onLogon(s, req);
+            if (wire::decode(body, length, req)) onLogon(s, req);
         } else {
             drop(s, "request out of place before logon");
         }
@@ -123,12 +113,12 @@ void RoomService::dispatch(Session& s, int kindValue, const std::uint8_t* body, 
     switch (kind) {
         case RequestKind::CreateRoom: {
             wire::CreateRoomRequest req;
-            if (decodeInto(body, length, req)) onCreate(s, req);
+            if (wire::decode(body, length, req)) onCreate(s, req);
             return;
         }
         case RequestKind::JoinRoom: {
             wire::JoinGameRequest req;
-            if (decodeInto(body, length, req)) onJoin(s, req);
+            if (wire::decode(body, length, req)) onJoin(s, req);
             return;
         }
         case RequestKind::EnterTableOk:
@@ -155,22 +145,22 @@ void RoomService::dispatch(Session& s, int kindValue, const std::uint8_t* body, 
             return;
         case RequestKind::OutCard: {
             wire::OutCardRequest req;
-            if (decodeInto(body, length, req)) onOutCard(s, req);
+            if (wire::decode(body, length, req)) onOutCard(s, req);
             return;
         }
         case RequestKind::Operate: {
             wire::OperateCardRequest req;
-            if (decodeInto(body, length, req)) onOperate(s, req);
+            if (wire::decode(body, length, req)) onOperate(s, req);
             return;
         }
         case RequestKind::VoiceChat: {
             wire::VoiceChatRequest req;
-            if (decodeInto(body, length, req)) onVoice(s, req);
+            if (wire::decode(body, length, req)) onVoice(s, req);
             return;
         }
         case RequestKind::Chat: {
             wire::ChatRequest req;
-            if (decodeInto(body, length, req)) onChat(s, req);
+            if (wire::decode(body, length, req)) onChat(s, req);
             return;
         }
         case RequestKind::DissolveTable:
@@ -184,7 +174,7 @@ void RoomService::dispatch(Session& s, int kindValue, const std::uint8_t* body, 
             return;
         case RequestKind::DismissVote: {
             wire::DismissConfirmRequest req;
-            if (decodeInto(body, length, req)) onDismissVote(s, req);
+            if (wire::decode(body, length, req)) onDismissVote(s, req);
             return;
         }
         default:

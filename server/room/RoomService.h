@@ -26,6 +26,8 @@
 
 namespace server::room {
 
+enum class RequestKind;
+
 class RoomService {
   public:
     RoomService(ServiceOptions options, Transport& transport, StoreGateway& store);
@@ -52,7 +54,7 @@ class RoomService {
     Room* findRoom(std::uint32_t number);
     // The open room in which the user holds a chair.
     Room* seatedRoomOf(std::uint32_t userId, game::Chair* chair);
-    void dispatch(Session& s, int kind, const std::uint8_t* body, std::uint16_t length);
+    void dispatch(Session& s, RequestKind kind, const std::uint8_t* body, std::uint16_t length);
     void strike(Session& s, const char* why);
     void drop(Session& s, const char* why);
     void refuse(Session& s);
