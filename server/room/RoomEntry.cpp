@@ -271,6 +271,12 @@ void RoomService::sendSnapshot(Session& s, Room& room) {
         if (vote->states[s.chair] == game::VoteState::Waiting) info.kind = wire::DISMISS_KIND_REQUEST;
         sendRecord(s.conn, wire::MDM_GF_GAME, wire::SUB_S_DISMISS_INFO, info);
     }
+    // Between hands the client gets ready only from the round result, which only a hand end
+    // opens: a player back before his ready gets the last hand's end again.
+    if (match.phase() == game::MatchPhase::BetweenHands && !match.ready()[s.chair] && match.hand() &&
+        match.hand()->result()) {
+        sendRecord(s.conn, wire::MDM_GF_GAME, wire::SUB_S_GAME_END, gameEndRecord(*match.hand()->result()));
+    }
 }
 
 // --- Leaving ---

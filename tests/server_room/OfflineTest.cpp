@@ -116,6 +116,15 @@ TEST_F(ServerRoomOffline, BetweenHandsTheReturningPlayerGetsTheEndScene) {
     const auto info = back->waitFor(wire::MDM_GF_GAME, wire::SUB_S_TABLE_USER_INFO);
     ASSERT_TRUE(info);
     EXPECT_EQ(decodeAs<wire::TableUserInfo>(*info).handsPlayed, 1);
+    back->expect(wire::MDM_GF_GAME, wire::SUB_S_READY_PLAY);
+    back->expect(wire::MDM_GF_GAME, wire::SUB_S_OFFLINE_INFO);
+    // The last hand's end again: the round result is where the client gets ready from.
+    const auto end = back->expectRecord<wire::GameEnd>(wire::MDM_GF_GAME, wire::SUB_S_GAME_END);
+    EXPECT_EQ(end.provideUser, 0);
+    EXPECT_EQ(end.chiHuKind[0], wire::CHK_ZI_MO);
+    t.c[1] = std::move(back);
+    readyAll(t);
+    EXPECT_EQ(t.start[1].bankerUser, 0);
 }
 
 // Mid-match the countdown ends the match: the others get the room ended, a hand end for the cut
