@@ -8,9 +8,11 @@
 // --pace-ms gives every bot a think time before each game action: 0 plays as fast as the rules
 // allow (the server saturates and the figures are its throughput); a few hundred milliseconds
 // is still many times faster than people and shows the latency below saturation.
-// The server runs in a child process pinned to --cores cores; the bots use the other cores.
+// The server runs in a child process pinned to the first --cores cores; the bots keep to the
+// others.
 // Every run is bounded by --limit seconds and stops by itself.
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -55,6 +57,16 @@ double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
+}
+
+// The bots keep off the server's cores.
+void pinToOtherCores(int serverCores) {
+    const long all = sysconf(_SC_NPROCESSORS_ONLN);
+    if (all <= serverCores) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (long c = serverCores; c < all; ++c) CPU_SET(static_cast<int>(c), &set);
+    sched_setaffinity(0, sizeof set, &set);
 }
 
 void raiseFileLimit(int needed) {
@@ -109,6 +121,7 @@ int main(int argc, char** argv) {
 
         bench_room::ServerProcess server(storePath, cores);
         if (!server.ok()) return 1;
+        pinToOtherCores(cores);
         const long idleKb = server.rssKb();
         bench_room::BotSettings settings;
         settings.port = server.port();
