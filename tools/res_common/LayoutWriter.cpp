@@ -100,7 +100,7 @@ LayoutNode::LayoutNode(const std::string& type, const std::string& name) {
     if (!name.empty()) set("name", name);
 }
 
-LayoutNode& LayoutNode::set(const std::string& key, Value v) {
+LayoutNode& LayoutNode::put(const std::string& key, Value v) {
     for (auto& [k, old] : keys_)
         if (k == key) {
             old = std::move(v);

@@ -14,9 +14,14 @@ class LayoutNode {
     explicit LayoutNode(const std::string& type, const std::string& name = "");
 
     // A later value for the same key replaces the earlier one.
-    LayoutNode& set(const std::string& key, Value value);
-    LayoutNode& set(const std::string& key, const char* text) { return set(key, std::string(text)); }
-    LayoutNode& set(const std::string& key, int number) { return set(key, double(number)); }
+    LayoutNode& set(const std::string& key, const std::string& text) { return put(key, Value(text)); }
+    LayoutNode& set(const std::string& key, const char* text) { return put(key, Value(std::string(text))); }
+    LayoutNode& set(const std::string& key, double number) { return put(key, Value(number)); }
+    LayoutNode& set(const std::string& key, int number) { return put(key, Value(double(number))); }
+    LayoutNode& set(const std::string& key, bool flag) { return put(key, Value(flag)); }
+    LayoutNode& set(const std::string& key, std::vector<double> numbers) {
+        return put(key, Value(std::move(numbers)));
+    }
     LayoutNode& at(double x, double y) { return set("position", std::vector<double>{x, y}); }
     LayoutNode& size(double w, double h) { return set("size", std::vector<double>{w, h}); }
     LayoutNode& anchor(double x, double y) { return set("anchor", std::vector<double>{x, y}); }
@@ -27,6 +32,8 @@ class LayoutNode {
     const std::vector<LayoutNode>& children() const { return children_; }
 
   private:
+    LayoutNode& put(const std::string& key, Value value);
+
     std::vector<std::pair<std::string, Value>> keys_;
     std::vector<LayoutNode> children_;
 };
