@@ -41,7 +41,7 @@ void scoreFont(Canvas& c, bool win) {
     const float cy = kGlyphH / 2.0f;
     for (int d = 0; d < 10; ++d) c.styledText(std::to_string(d), kGlyphW * d + kGlyphW / 2.0f, cy, kDigitSize, style);
     // The sign as bars: the font's own plus and minus are too thin next to the digits.
-    const float cx = kGlyphW * 10 + kGlyphW / 2.0f, arm = 13, bar = 4;
+    const float cx = kGlyphW * 10 + kGlyphW / 2.0f, arm = 14, bar = 4;
     auto bars = [&](float grow, Rgba top, Rgba bottom) {
         c.roundRectGradient(cx - arm - grow, cy - bar - grow, 2 * (arm + grow), 2 * (bar + grow), bar + grow,
                             top, bottom);
