@@ -92,6 +92,17 @@ TEST_F(RoundResultTest, TitleFollowsTheProvidersWinKindInOrder) {
     }
 }
 
+TEST_F(RoundResultTest, AProvidingChairThatIsNoSeatHasNoFlagsAndNoTiles) {
+    room::wire::GameEnd w = hand(7);
+    // What lies next to the flags must not be taken for the flags of chair 7.
+    w.chiHuKind.fill(0x4000);
+    w.chiHuRight.fill(0x4000);
+    table_.tiles[1].hand = run(0x11, 14);
+    Screen* s = show(w);
+    EXPECT_TRUE(s->isSelfDraw());
+    EXPECT_TRUE(s->getResultTiles().empty());
+}
+
 TEST_F(RoundResultTest, DrawnHandHidesTheTilesAlsoAfterTheDetailPage) {
     table_.tiles[1].hand = run(0x11, 13);
     Screen* s = show(hand(kNobody));

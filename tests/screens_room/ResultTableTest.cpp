@@ -102,6 +102,25 @@ TEST_F(ResultTableTest, HandEndShowsTheWinnersTilesAndContinueGetsReady) {
     EXPECT_EQ(roundResult(), nullptr);
 }
 
+TEST_F(ResultTableTest, AFourteenTileHandShowsTheTilesTheTileLayerLaidOut) {
+    dealt(1, 4);
+    room::wire::GameEnd w;
+    w.provideUser = 1;
+    w.provideCard = 0x19;
+    w.seatValue = 1;
+    w.chiHuKind[1] = 0x0001;
+    w.cardCount[1] = 14;
+    w.cardData[1] = {0x11, 0x11, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x22, 0x22, 0x23, 0x29};
+    route(&BQT_NetwrokProcessCenter::gameEndEvent, BQT_GameEndInfo::createWithNoAutoRelease(w));
+    clock().advance(1.6);
+    ASSERT_NE(roundResult(), nullptr);
+    // The tile layer sets the fourteenth tile beside the thirteen; it stays the hand's last tile.
+    const auto& tiles = roundResult()->getResultTiles();
+    ASSERT_EQ(tiles.size(), 14u);
+    EXPECT_EQ(tiles.back()->getCardValue(), 0x29);
+    EXPECT_FLOAT_EQ(tiles.back()->getPositionX(), 230 + 53 * 13 + 10);
+}
+
 TEST_F(ResultTableTest, AfterTheLastHandTheTotalsOpenOnTheDeskAndBackLeavesTheRoom) {
     dealt(4, 4);
     winnerEnds();

@@ -132,6 +132,15 @@ TEST_F(VoteScreenTest, ASecondsFieldOfZeroLeavesTheCountdownAlone) {
     EXPECT_EQ(countdown(s), "解散倒计时:09:59");
 }
 
+TEST_F(VoteScreenTest, SecondsBeyondTheCountdownsRangeKeepItRunning) {
+    Screen* s = open();
+    s->loadStatusView(voteStatus({1, 4, 4, 4}, 0xFFFFFFFFu));
+    EXPECT_EQ(s->getSecondsLeft(), INT32_MAX);
+    clock().advance(1.0);
+    EXPECT_TRUE(onScene(s));
+    EXPECT_EQ(s->getSecondsLeft(), INT32_MAX - 1);
+}
+
 TEST_F(VoteScreenTest, ButtonsSendTheVoteOnceAndHide) {
     struct Case {
         const char* button;
