@@ -39,7 +39,8 @@ void scoreFont(Canvas& c, bool win) {
     const TextStyle style = win ? TextStyle{hex("#FFE27A"), hex("#E2452B"), 1.2f, 2.5f, hex("#7A1E12")}
                                 : TextStyle{hex("#D3DDD5"), hex("#6F8C7A"), 1.2f, 2.5f, hex("#2E4236")};
     const float cy = kGlyphH / 2.0f;
-    for (int d = 0; d < 10; ++d) c.styledText(std::to_string(d), kGlyphW * d + kGlyphW / 2.0f, cy, kDigitSize, style);
+    for (int d = 0; d < 10; ++d)
+        c.styledText(std::to_string(d), kGlyphW * d + kGlyphW / 2.0f, cy, kDigitSize, style);
     // The sign as bars: the font's own plus and minus are too thin next to the digits.
     const float cx = kGlyphW * 10 + kGlyphW / 2.0f, arm = 14, bar = 4;
     auto bars = [&](float grow, Rgba top, Rgba bottom) {
