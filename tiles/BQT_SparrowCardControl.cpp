@@ -90,6 +90,12 @@ void BQT_SparrowCardControl::destroyOutCard() {
     m_pOutCard = nullptr;
 }
 
+bool BQT_SparrowCardControl::cancelFlyingCard(uint8_t cardValue) {
+    if (!m_pOutCard || m_pOutCard->getCardValue() != cardValue) return false;
+    destroyOutCard();
+    return true;
+}
+
 BQT_CardSprite* BQT_SparrowCardControl::getHandCardBySlot(int slot) const {
     for (const auto& card : m_handCards)
         if (card->getSlot() == slot) return card.get();

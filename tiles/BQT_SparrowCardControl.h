@@ -88,6 +88,8 @@ class BQT_SparrowCardControl : public eng::Node {
                                   int operation, bool forward, bool plain);
     // A discard put back or taken away without sound or pointer (undoing a claim).
     void addDiscardSilently(uint8_t cardValue);
+    // A played tile still flying to the discards that someone claimed: it never lands.
+    bool cancelFlyingCard(uint8_t cardValue);
     bool removeLastDiscard(uint8_t cardValue);
 
     // --- State ---

@@ -317,7 +317,10 @@ void BQT_SparrowCardLayer::gameOperateResult(BQT_GameOperateResult* info) {
     if (provider > 0 && provider != user) {
         BQT_SparrowCardControl* giver = m_pControls[provider - 1];
         const auto& discards = giver->getDiscardCards();
-        if (!discards.empty() && discards.back()->getCardValue() == tile) giver->removeLastDiscard(tile);
+        // The claim can come while the played tile is still on its way to the discards (both
+        // arrive in one read): then it must not land at all.
+        if (!giver->cancelFlyingCard(tile) && !discards.empty() && discards.back()->getCardValue() == tile)
+            giver->removeLastDiscard(tile);
     }
     m_pControls[user - 1]->displayOperateResultWithProvider(provider, code, tile);
     if (user == USER_DIRECTION_SOUTH && code == kCodePeng) m_pControls[0]->setIsTurnOutCard(true);

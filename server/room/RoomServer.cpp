@@ -174,4 +174,9 @@ std::size_t RoomServer::roomCount() {
     return impl_->onLoop([this] { return impl_->service->roomCount(); });
 }
 
+bool RoomServer::dropUser(std::uint32_t userId) {
+    if (impl_->stopped) return false;
+    return impl_->onLoop([this, userId] { return impl_->service->dropUser(userId); }) > 0;
+}
+
 }  // namespace server::room

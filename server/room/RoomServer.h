@@ -65,6 +65,8 @@ class RoomServer {
     // Number of connections the service follows, read on the loop thread.
     std::size_t sessionCount();
     std::size_t roomCount();
+    // Cuts the connections of a logged-on user from the server's side; false when he had none.
+    bool dropUser(std::uint32_t userId);
 
   private:
     struct Impl;

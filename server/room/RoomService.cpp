@@ -198,6 +198,16 @@ void RoomService::drop(Session& s, const char* why) {
     net_.close(s.conn);
 }
 
+std::size_t RoomService::dropUser(std::uint32_t userId) {
+    std::size_t n = 0;
+    for (auto& [conn, s] : sessions_) {
+        if (s.userId != userId || s.closing) continue;
+        drop(s, "dropped by the server");
+        ++n;
+    }
+    return n;
+}
+
 void RoomService::refuse(Session& s) {
     s.stage = Stage::Refused;
     s.closeAt = options_.clock->now() + options_.limits.refusedGrace;

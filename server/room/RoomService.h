@@ -45,6 +45,8 @@ class RoomService {
     void shutdown();
 
     std::size_t sessionCount() const { return sessions_.size(); }
+    // Closes the connections of one logged-on user (operators and tests); how many were closed.
+    std::size_t dropUser(std::uint32_t userId);
     std::size_t roomCount() const { return rooms_.size(); }
 
   private:

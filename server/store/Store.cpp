@@ -311,13 +311,21 @@ StoreResult Store::closeRoom(int64_t roomId, const std::string& reason, bool ref
 
 int Store::closeRoomsOfServer(uint16_t serverId, const std::string& reason) {
     if (!begin()) return 0;
+    // Rooms whose first hand never started give their cards back, as a dissolve would.
+    Statement refund(db_,
+                     "UPDATE users SET room_cards = room_cards + (SELECT COALESCE(SUM(r.cards_paid), 0) FROM rooms r "
+                     "WHERE r.owner_id = users.user_id AND r.server_id = ? AND r.status = 0 AND NOT EXISTS "
+                     "(SELECT 1 FROM matches m WHERE m.room_id = r.room_id AND m.hands_played > 0)) "
+                     "WHERE user_id IN (SELECT owner_id FROM rooms WHERE server_id = ? AND status = 0)");
+    refund.bind(1, serverId).bind(2, serverId);
     Statement free(db_,
                    "DELETE FROM room_members WHERE room_id IN (SELECT room_id FROM rooms WHERE server_id = ? AND "
                    "status = 0)");
     free.bind(1, serverId);
     Statement close(db_, "UPDATE rooms SET status = 1, close_reason = ?, closed_at = ? WHERE server_id = ? AND status = 0");
     close.bind(1, reason).bind(2, nowSeconds()).bind(3, serverId);
-    if (!free.run() || !close.run()) {
+    if (!refund.run() || !free.run() || !close.run()) {
+        error_ = sqlite3_errmsg(db_);
         rollback();
         return 0;
     }

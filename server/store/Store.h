@@ -47,7 +47,8 @@ public:
     StoreResult removeMember(int64_t roomId, uint32_t userId);
     // Closes the room and frees its members; refunds the owner's cards when asked.
     StoreResult closeRoom(int64_t roomId, const std::string& reason, bool refund);
-    // Closes every open room of one server (a server that restarts forgets its rooms).
+    // Closes every open room of one server (a server that restarts forgets its rooms); rooms
+    // whose first hand never started refund their owner's cards.
     int closeRoomsOfServer(uint16_t serverId, const std::string& reason);
 
     // --- Records ---

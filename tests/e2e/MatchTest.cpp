@@ -74,3 +74,93 @@ TEST_F(MatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of a journal that contain `text`.
+int countLines(const std::string& path, const std::string& text) {
+    const std::string all = readWholeFile(path);
+    int n = 0;
+    for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
+    return n;
+}
+
+class RecoveryTest : public MatchTest {};
+
+TEST_F(RecoveryTest, ServerSideDropMidHandReconnectsAndRestoresTheTable) {
+    MatchSpec spec;
+    spec.rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
+    bool dropped = false;
+    const std::string events = harness.dir() + "/c2.events";
+    runs = harness.play(spec, [&] {
+        // Once the second client has played twice in hand 2, its connection is cut by the server.
+        if (dropped) return;
+        const std::string all = readWholeFile(events);
+        const size_t hand2 = all.find("hand 2 starts");
+        if (hand2 == std::string::npos) return;
+        size_t plays = 0;
+        for (size_t p = all.find("I play", hand2); p != std::string::npos; p = all.find("I play", p + 1)) ++plays;
+        if (plays >= 2) dropped = harness.server()->dropUser(MatchHarness::kFirstUser + 1);
+    });
+    ASSERT_TRUE(dropped) << "the second client never reached its second play of hand 2";
+    std::array<MatchSummary, 4> s;
+    for (int i = 0; i < 4; ++i) {
+        s[i] = MatchSummary::parse(runs[i].summaryJson);
+        EXPECT_EQ(runs[i].exitCode, 0) << "client " << i + 1 << ", see " << runs[i].eventsPath;
+        EXPECT_EQ(s[i].outcome, "finished");
+    }
+    expectSameMatch(s);
+    // The dropped client reconnected by itself and had its running hand restored.
+    EXPECT_GE(countLines(runs[1].logPath, "BQT_RoomClientRequest::socketReconnet"), 1);
+    EXPECT_GE(countLines(runs[1].logPath, "断线回来显示剩余牌数"), 1);
+}
+
+TEST_F(RecoveryTest, ThirtySecondsOfSilenceMidHandTriggerTheWatchdogReconnect) {
+    MatchSpec spec;
+    spec.extraArgs[2] = {"--silence-at-hand", "1", "--drop-after-plays", "3"};
+    auto s = run(spec);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(runs[i].exitCode, 0) << "client " << i + 1;
+        EXPECT_EQ(s[i].outcome, "finished");
+    }
+    expectSameMatch(s);
+    EXPECT_EQ(countLines(runs[2].eventsPath, "simulating 30 s"), 1);
+    EXPECT_GE(countLines(runs[2].logPath, "BQT_RoomClientRequest::socketReconnet"), 1);
+    EXPECT_GE(countLines(runs[2].logPath, "断线回来显示剩余牌数"), 1);
+}
+
+class VoteTest : public MatchTest {};
+
+TEST_F(VoteTest, DissolveVoteAllAgreeEndsTheMatchEarly) {
+    MatchSpec spec;
+    spec.extraArgs[1] = {"--dissolve-in-hand", "2"};
+    auto s = run(spec);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(runs[i].exitCode, 0) << "client " << i + 1 << ", see " << runs[i].eventsPath;
+        EXPECT_EQ(s[i].outcome, "dissolved") << "client " << i + 1;
+        EXPECT_TRUE(s[i].roomEnded);
+        EXPECT_LT(s[i].hands.size(), 4u);
+    }
+    expectSameMatch(s);
+    auto db = openStore();
+    ASSERT_TRUE(db);
+    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_LT(db->findMatch(matches[0])->handsPlayed, 4);
+}
+
+TEST_F(VoteTest, OneRefusalKeepsTheMatchGoing) {
+    MatchSpec spec;
+    spec.extraArgs[1] = {"--dissolve-in-hand", "2"};
+    spec.extraArgs[3] = {"--refuse-votes"};
+    auto s = run(spec);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(runs[i].exitCode, 0) << "client " << i + 1 << ", see " << runs[i].eventsPath;
+        EXPECT_EQ(s[i].outcome, "finished") << "client " << i + 1;
+        EXPECT_EQ(s[i].hands.size(), 4u);
+    }
+    expectSameMatch(s);
+    EXPECT_EQ(countLines(runs[3].eventsPath, "I vote refuse"), 1);
+}
+
+}  // namespace

@@ -121,6 +121,30 @@ TEST_F(StoreTest, DissolveBeforeFirstHandRefundsOnce) {
     EXPECT_FALSE(db_->findOpenRoom(654321));
 }
 
+TEST_F(StoreTest, RestartClosesRoomsAndRefundsOnlyUnplayedOnes) {
+    db_->addRoomCards(1, 10);
+    RoomRecord unplayed, played, elsewhere;
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 111111u; }, &unplayed), StoreResult::Ok);
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 222222u; }, &played), StoreResult::Ok);
+    ASSERT_EQ(db_->createRoom(1, 2, rule(), 2, [] { return 333333u; }, &elsewhere), StoreResult::Ok);
+    MatchRecord m;
+    m.roomId = played.roomId;
+    m.roomNumber = played.number;
+    m.gameNumber = "G-played";
+    m.ownerId = 1;
+    ASSERT_EQ(db_->beginMatch(&m), StoreResult::Ok);
+    RoundRecord r;
+    r.matchId = m.matchId;
+    r.roundNo = 1;
+    ASSERT_EQ(db_->saveRound(r), StoreResult::Ok);
+    EXPECT_EQ(cards(1), 13 - 6);
+    EXPECT_EQ(db_->closeRoomsOfServer(1, "server restarted"), 2);
+    EXPECT_EQ(cards(1), 13 - 6 + 2);  // only the unplayed room of server 1
+    EXPECT_FALSE(db_->findOpenRoom(111111));
+    EXPECT_FALSE(db_->findOpenRoom(222222));
+    EXPECT_TRUE(db_->findOpenRoom(333333));
+}
+
 TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
     RoomRecord room;
     ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 100200u; }, &room), StoreResult::Ok);

@@ -161,6 +161,21 @@ TEST_F(LayerTest, AClaimTakesTheDiscardFromItsGiverAndLetsThePengerPlay) {
     EXPECT_EQ(host_.animations.back(), std::make_pair(4, 2));
 }
 
+TEST_F(LayerTest, AClaimOfATileStillInFlightKeepsItFromLanding) {
+    localTurn({0x02, 0x02, 0x05, 0x06, 0x07, 0x21, 0x22, 0x23, 0x24, 0x25, 0x29, 0x31, 0x33}, 0x11);
+    control(1)->setIsTurnOutCard(false);
+    outCard(2, 0x02);  // chair 2 sits opposite: direction 3
+    ASSERT_TRUE(control(3)->getOutCard());
+    EXPECT_TRUE(BQT_AppData::getInstance()->getMessageHold());
+    // The peng arrives in the same read, before the tile has landed.
+    result(0, 2, 0x08, 0x02);
+    clock().advance(3);
+    EXPECT_TRUE(control(3)->getDiscardCards().empty());
+    EXPECT_FALSE(control(3)->getOutCard());
+    EXPECT_FALSE(BQT_AppData::getInstance()->getMessageHold());
+    EXPECT_EQ(control(1)->getPengCards().size(), 3u);
+}
+
 TEST_F(LayerTest, ADealerlessOperateNotifyReusesThePromptRow) {
     for (uint16_t mask : {0x08, 0x48}) {
         BQT_GameOperateNotify* n = BQT_GameOperateNotify::createWithNoAutoRelease();

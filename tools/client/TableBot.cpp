@@ -24,6 +24,7 @@ namespace {
 constexpr double kActDelay = 0.35;     // virtual seconds between two actions of the player
 constexpr double kScreenDelay = 1.0;   // a result screen is read before it is answered
 constexpr double kSettleDelay = 1.0;   // after a hand end, before the table is read
+constexpr double kMatchResultSeconds = 2.5;  // the match result stays this long
 constexpr uint8_t kNoDirection = 255;
 }  // namespace
 
@@ -66,6 +67,7 @@ void TableBot::tick(double now) {
     BQT_SparrowCardLayer* layer =
         table->getTiles() ? dynamic_cast<BQT_SparrowCardLayer*>(table->getTiles()->node()) : nullptr;
     ownChair_ = table->getOwnChair();
+    lastNow_ = now;
     observe(table, layer, now);
     if (now < nextAct_) return;
     if (pendingSecondTap_) {
@@ -243,10 +245,21 @@ bool TableBot::playTile(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* l
         return true;
     }
     if (options_.dissolveInHand == handNumber_ && !dissolveAsked_ && playsThisHand_ >= 2) {
-        dissolveAsked_ = true;
-        journal_.event("I ask to dissolve the match");
-        table->WeChatGameLeaveGame();
-        return true;
+        // Through the settings list: its dissolve entry asks for a vote once the match started.
+        eng::Node* desk = table->getDeskRoot();
+        eng::Node* list = desk ? desk->seekByName("ListBtnBg") : nullptr;
+        eng::Node* entry = list ? list->seekByName("Image_JieSan") : nullptr;
+        eng::Node* opener = desk ? desk->seekByName("FunctionButton") : nullptr;
+        if (list && entry && list->isVisible()) {
+            dissolveAsked_ = true;
+            journal_.event("I ask to dissolve the match");
+            tap(centreOf(entry));
+            return true;
+        }
+        if (opener) {
+            tap(centreOf(opener));
+            return true;
+        }
     }
     std::vector<uint8_t> hand;
     for (const auto& c : cards)
@@ -266,49 +279,77 @@ bool TableBot::playTile(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* l
     return false;
 }
 
+// Visible on screen: the node and every ancestor.
+static bool shown(const eng::Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+static eng::Node* find(eng::Node* root, const char* name) { return root ? root->seekByName(name) : nullptr; }
+
 bool TableBot::handleScreens(BQT_NetwrokProcessCenter* table) {
     WeChatBQT_AlertLayer* alert = WeChatBQT_AlertLayer::getInstance();
     if (alert->isShowing()) {
         journal_.event("alert \"%s\" (%s)", alert->getText().c_str(),
                        alert->isTwoButton() ? "two buttons" : alert->getAction().c_str());
         const std::string action = alert->getAction();
-        if (!alert->isTwoButton() && (action == "closeGame" || action == "popToLobby")) {
-            if (journal_.outcome == "running") journal_.outcome = "left: " + alert->getText();
-        }
-        if (alert->isTwoButton()) alert->pressConfirm();
-        else alert->pressConfirm();
+        if (!alert->isTwoButton() && (action == "closeGame" || action == "popToLobby") && journal_.outcome == "running")
+            journal_.outcome = "left: " + alert->getText();
+        alert->pressConfirm();
         return true;
     }
-    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-    if (running && running->getChildByName(BQT_NetwrokProcessCenter::kVoteName)) {
-        const int vote = table->getTableUserInfo() ? table->getTableUserInfo()->getHandsPlayed() : 0;
-        if (votedFor_ != vote) {
-            votedFor_ = vote;
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+
+    // The dissolve vote: answer once per vote through its buttons.
+    if (eng::Node* vote = find(scene, BQT_NetwrokProcessCenter::kVoteName)) {
+        eng::Node* yes = find(vote, "SureButton");
+        eng::Node* no = find(vote, "CancelButton");
+        eng::Node* button = options_.voteAgree ? yes : no;
+        if (button && shown(button)) {
             journal_.event("I vote %s", options_.voteAgree ? "agree" : "refuse");
-            table->WeChatOnUserComfirm(options_.voteAgree);
+            tap(centreOf(button));
             return true;
         }
     }
-    if (table->isHandEnded() && !table->isInPlay() && handEndAt_ < 0) {
-        if (table->isMatchOver()) {
-            if (!finished_) {
-                finished_ = true;
-                journal_.matchResultShown = true;
-                if (journal_.outcome == "running")
-                    journal_.outcome = journal_.roomEnded && static_cast<int>(journal_.hands.size()) <
-                                                                 journal_.handsPerMatch
-                                           ? "dissolved"
-                                           : "finished";
-                journal_.event("match over after %zu hands", journal_.hands.size());
-            }
-            return false;
+    // The match result: leave the finished match through its back button.
+    if (eng::Node* total = find(scene, "WeChatBQT_GameEndLayer")) {
+        if (!journal_.matchResultShown) {
+            journal_.matchResultShown = true;
+            journal_.event("match result shown after %zu hands", journal_.hands.size());
+            matchResultAt_ = lastNow_;
+            return true;
         }
-        if (handEndAt_ < 0 && static_cast<int>(journal_.hands.size()) == handNumber_ && readyFor_ != handNumber_) {
+        eng::Node* back = find(total, "BackButton");
+        if (back && shown(back) && lastNow_ - matchResultAt_ >= kMatchResultSeconds && !finished_) {
+            finished_ = true;
+            if (journal_.outcome == "running")
+                journal_.outcome = static_cast<int>(journal_.hands.size()) < journal_.handsPerMatch ? "dissolved"
+                                                                                                    : "finished";
+            journal_.event("back to the lobby");
+            tap(centreOf(back));
+            return true;
+        }
+        return false;
+    }
+    // The round result: the next hand, or the match result after the last one.
+    if (eng::Node* round = find(scene, BQT_NetwrokProcessCenter::kRoundResultName)) {
+        if (handEndAt_ >= 0) return false;  // the table is still being read
+        eng::Node* totalButton = find(round, "TotalButton");
+        eng::Node* next = find(round, "ContinueButton");
+        if (totalButton && shown(totalButton)) {
+            journal_.event("open the match result");
+            tap(centreOf(totalButton));
+            return true;
+        }
+        if (next && shown(next) && readyFor_ != handNumber_) {
             readyFor_ = handNumber_;
             journal_.event("ready for the next hand");
-            table->WeChatRequestSingleBureauReady();
+            tap(centreOf(next));
             return true;
         }
     }
+    (void)table;
     return false;
 }

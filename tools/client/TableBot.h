@@ -26,7 +26,9 @@ public:
     void tick(double now);
     // The room number, once the table record gave one (0 before).
     uint32_t roomNumber() const { return journal_.roomNumber; }
+    // The player has left the finished (or dissolved) match through its result screen.
     bool matchFinished() const { return finished_; }
+    bool matchResultShown() const { return journal_.matchResultShown; }
 
 private:
     void observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer, double now);
@@ -63,5 +65,7 @@ private:
     int votedFor_ = -1;
     int readyFor_ = 0;
     double handEndAt_ = -1;
+    double lastNow_ = 0;
+    double matchResultAt_ = 0;
     bool finished_ = false;
 };

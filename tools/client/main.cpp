@@ -21,6 +21,7 @@
 #include "plaza/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "screens/room/WeChatBQT_GameControl.h"
+#include "screens/room/WeChatBQT_ResultScreens.h"
 #include "table/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_SceneLoader.h"
@@ -128,7 +129,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "mj_client: launch failed\n");
         return 1;
     }
+    // Standing in for the lobby, which installs these when it is built.
     BQT_SceneLoader::installOpeners();
+    installResultScreens();
 
     std::vector<GameServerInfo*> servers;
     for (const ClientServer& s : o.servers) {
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
     bool roomWritten = false;
     bool capturedTable = false, capturedRound = false, capturedMatch = false;
     double finishedAt = -1;
+    double roundSeenAt = -1, matchSeenAt = -1;
     int exitCode = 0;
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
@@ -168,22 +172,28 @@ int main(int argc, char** argv) {
         }
         if (!o.captureDir.empty()) {
             BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance();
-            if (!capturedTable && table && table->isInPlay() && journal.plays >= 6) {
+            eng::Scene* scene = director->getRunningScene();
+            if (!capturedTable && table && table->isInPlay() && journal.plays >= 6)
                 capturedTable = !eng::captureScreen(o.captureDir + "/" + o.name + "-table.png").empty();
-            }
-            if (!capturedRound && journal.hands.size() == 1 && clock.now() > 0) {
-                // The round result shows 1.5 s after the hand end; wait for it a little longer.
-                static double firstEnd = -1;
-                if (firstEnd < 0) firstEnd = clock.now();
-                if (clock.now() - firstEnd > 2.5)
+            if (!capturedRound && scene && scene->seekByName(BQT_NetwrokProcessCenter::kRoundResultName)) {
+                // Once its entrance has played.
+                if (roundSeenAt < 0) roundSeenAt = clock.now();
+                if (clock.now() - roundSeenAt > 0.5)
                     capturedRound = !eng::captureScreen(o.captureDir + "/" + o.name + "-round.png").empty();
             }
-            if (!capturedMatch && bot.matchFinished() && finishedAt >= 0 && clock.now() - finishedAt > 2.0)
-                capturedMatch = !eng::captureScreen(o.captureDir + "/" + o.name + "-match.png").empty();
+            if (!capturedMatch && bot.matchResultShown() && scene && scene->seekByName("WeChatBQT_GameEndLayer")) {
+                if (matchSeenAt < 0) matchSeenAt = clock.now();
+                if (clock.now() - matchSeenAt > 0.5)
+                    capturedMatch = !eng::captureScreen(o.captureDir + "/" + o.name + "-match.png").empty();
+            }
         }
         if (bot.matchFinished() && finishedAt < 0) finishedAt = clock.now();
-        // Give the match result a moment on screen (and the capture), then stop.
-        if (finishedAt >= 0 && clock.now() - finishedAt > 3.0) break;
+        // Back in the lobby after the match: done.
+        if (finishedAt >= 0 && ClientLobby::current() && ClientLobby::current()->timesEntered() > 1) break;
+        if (finishedAt >= 0 && clock.now() - finishedAt > 10.0) {
+            journal.outcome = "failed: the match result did not lead back to the lobby";
+            break;
+        }
         if (journal.outcome.rfind("left", 0) == 0 && ClientLobby::current() &&
             ClientLobby::current()->timesEntered() > 1) {
             exitCode = 1;

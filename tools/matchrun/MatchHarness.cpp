@@ -90,7 +90,7 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed) {
     o.storePath = storePath();
     o.seed = seed;
     // The clients run faster than the wall clock: probe often enough for their watchdog.
-    o.limits.probeInterval = std::chrono::milliseconds(1500);
+    o.limits.probeInterval = std::chrono::milliseconds(1000);
     server_ = server::room::RoomServer::start(o, error);
     return server_ != nullptr;
 }

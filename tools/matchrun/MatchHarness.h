@@ -23,7 +23,7 @@ struct ClientRun {
 struct MatchSpec {
     std::string rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
     uint64_t seed = 7;
-    double speed = 8;
+    double speed = 6;
     double timeLimit = 300;
     // Per client (index 0 creates): extra command-line arguments.
     std::array<std::vector<std::string>, 4> extraArgs;
