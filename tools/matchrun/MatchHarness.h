@@ -38,7 +38,7 @@ public:
     ~MatchHarness();
 
     bool startServer(std::string* error, uint64_t seed);
-    // Starts the four runners and waits for all of them (bounded by the spec's time limit);
+    // Starts the four runners and waits for all of them (bounded by the match's time limit);
     // `progress` runs about every 50 ms while they play.
     std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
 
