@@ -1,5 +1,7 @@
 #include "tiles/BQT_SparrowCardControl.h"
 
+#include <optional>
+
 #include <algorithm>
 
 #include "app/sound/PlaySound.h"
@@ -382,13 +384,17 @@ eng::Vec2 BQT_SparrowCardControl::startFlight(BQT_CardSprite* outCard, const eng
 }
 
 void BQT_SparrowCardControl::displayOutCardWithCard(uint8_t cardValue) {
-    destroyOutCard();
-    BQT_CardSprite* out = BQT_CardSprite::create(cardValue, m_iDirection, CARD_TYPE_CHUPAI, 0, 0);
-    eng::Vec2 from = out ? out->getRestPosition() : eng::Vec2::ZERO;
+    std::optional<eng::Vec2> from;
     if (!m_handCards.empty()) {
         from = m_handCards.back()->getPosition();
         removeLastHand();
     }
+    flyPlayedCard(cardValue, from);
+}
+
+void BQT_SparrowCardControl::flyPlayedCard(uint8_t cardValue, std::optional<eng::Vec2> from) {
+    destroyOutCard();
+    BQT_CardSprite* out = BQT_CardSprite::create(cardValue, m_iDirection, CARD_TYPE_CHUPAI, 0, 0);
     if (!out) {
         resetPosition();
         landDirectly(cardValue);
@@ -397,7 +403,7 @@ void BQT_SparrowCardControl::displayOutCardWithCard(uint8_t cardValue) {
     m_pOutCard = out;
     if (m_pLayer) m_pLayer->addChild(out, out->getLocalZOrder());
     out->speak();
-    startFlight(out, from);
+    startFlight(out, from.value_or(out->getRestPosition()));
     resetPosition();
 }
 
@@ -405,24 +411,12 @@ void BQT_SparrowCardControl::displayCurrentOutCardWithCard(BQT_CardSprite* card)
     if (!card) return;
     m_bIsTurnOutCard = false;
     const uint8_t value = card->getCardValue();
-    const int slot = card->getSlot();
-    destroyOutCard();
-    BQT_CardSprite* out = BQT_CardSprite::create(value, m_iDirection, CARD_TYPE_CHUPAI, 0, 0);
-    eng::Vec2 from = out ? out->getRestPosition() : eng::Vec2::ZERO;
-    if (BQT_CardSprite* played = getHandCardBySlot(slot)) {
+    std::optional<eng::Vec2> from;
+    if (BQT_CardSprite* played = getHandCardBySlot(card->getSlot())) {
         from = played->getPosition();
         destroyCard(m_handCards, played);
     }
-    if (!out) {
-        resetPosition();
-        landDirectly(value);
-        return;
-    }
-    m_pOutCard = out;
-    if (m_pLayer) m_pLayer->addChild(out, out->getLocalZOrder());
-    out->speak();
-    startFlight(out, from);
-    resetPosition();
+    flyPlayedCard(value, from);
 }
 
 void BQT_SparrowCardControl::landOutCard() {

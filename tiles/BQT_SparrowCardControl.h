@@ -5,6 +5,7 @@
 // sorted. Tiles are drawn on the tile layer the control is given; the control itself draws nothing.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Node.h"
@@ -116,6 +117,8 @@ class BQT_SparrowCardControl : public eng::Node {
     void destroyCard(CardList& list, BQT_CardSprite* card);
     void destroyAll(CardList& list);
     void destroyOutCard();
+    // The enlarged tile of a play, flying from the hand place it left (its own place when none).
+    void flyPlayedCard(uint8_t cardValue, std::optional<eng::Vec2> from);
     int removeHandByValue(uint8_t value, int n);
     int removeHandFront(int n);
     bool removeLastHand();
