@@ -149,7 +149,15 @@ void BQT_NetwrokProcessCenter::displayUserOffline(bool offline, int chair) {
 void BQT_NetwrokProcessCenter::currentUserTatus(eng::EventCustom* event) {
     displayUserInfo();
     auto* user = event ? static_cast<GlobalUserData*>(event->getUserData()) : nullptr;
-    if (user) requestAvatar(user->getUserId());
+    if (!user) return;
+    // After a restore the other players' records arrive after the scene: a seat the rebuild
+    // found empty takes its player now, so the round result can name him.
+    const uint16_t chair = user->getChairId();
+    if (matchStarted_ && chair < kSeats && !players_[chair].present) {
+        rebuildPlayerRecords(false);
+        fillPlayerNames();
+    }
+    requestAvatar(user->getUserId());
 }
 
 void BQT_NetwrokProcessCenter::currentUserTatus2(eng::EventCustom* event) {

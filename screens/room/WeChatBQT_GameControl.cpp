@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/config/LB_GameCfg.h"
+#include "app/share/ShareControl.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Value.h"
@@ -11,6 +12,21 @@
 
 namespace {
 WeChatBQT_GameControl* g_control = nullptr;
+
+// What the share functions ask of the control: the target of a screenshot share, the running
+// mark, and where failures and prompts go.
+class ControlShareView : public BQT_ShareControl {
+public:
+    int getShareType() const override { return WeChatBQT_GameControl::getInstance()->getShareType(); }
+    bool isScreenShareRunning() const override { return WeChatBQT_GameControl::getInstance()->screenshotShare; }
+    void setScreenShareRunning(bool on) override { WeChatBQT_GameControl::getInstance()->screenshotShare = on; }
+    void onWeChatShareFailed(int code) override { WeChatBQT_GameControl::getInstance()->onWeChatShareFailed(code); }
+    void showSysPromptLayer(int code) override { WeChatBQT_GameControl::getInstance()->showSysPromptLayer(code); }
+    void showSysPromptLayer(const std::string& text) override {
+        WeChatBQT_GameControl::getInstance()->showSysPromptLayer(text);
+    }
+};
+ControlShareView g_shareView;
 std::function<void(const std::string&)> g_alertSink;
 
 constexpr const char* kConfigFailed = "配置消息获取失败，请稍后再试";
@@ -60,6 +76,7 @@ void WeChatBQT_GameControl::initGame() {
     if (initialised_) return;
     initialised_ = true;
     rule_ = WeChatBQT_CreateRule{0, 4, 1, 0, 9, 1};
+    BQT_ShareControl::install(&g_shareView);
     auto* nc = eng::NotificationCenter::getInstance();
     nc->addObserver(this, [this](eng::Ref* o) { responseWeChatShareInfoTwo(o); }, "requestWeChatVRSharInfo2");
     nc->addObserver(this, [this](eng::Ref* o) { responseWeChatShareInfo(o); }, "requestWeChatVRSharInfo");
@@ -72,6 +89,7 @@ void WeChatBQT_GameControl::unInitialize() {
     initialised_ = false;
     returnReason = 0;
     screenshotShare = false;
+    if (BQT_ShareControl::get() == &g_shareView) BQT_ShareControl::install(nullptr);
     auto* nc = eng::NotificationCenter::getInstance();
     for (const char* n : {"requestWeChatVRSharInfo2", "requestWeChatVRSharInfo", "WECHAT_SHARE_RUQUEST_FAIL_DISCONNET",
                           "requestBindShareInfoMsg"})

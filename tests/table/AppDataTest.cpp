@@ -9,6 +9,7 @@
 #include "engine/FrameDriver.h"
 #include "engine/NotificationCenter.h"
 #include "engine/UserDefault.h"
+#include "app/share/ShareControl.h"
 #include "screens/room/WeChatBQT_GameControl.h"
 #include "table/BQT_AppData.h"
 
@@ -159,6 +160,22 @@ TEST_F(AppDataTest, ShareTextsFillOnceAndFailuresAlert) {
     gc->unInitialize();
     nc->postNotification("WECHAT_SHARE_RUQUEST_FAIL_DISCONNET");
     EXPECT_EQ(alerts_.size(), 3u);
+}
+
+TEST_F(AppDataTest, TheControlAnswersTheShareFunctionsOnceInitialised) {
+    auto* gc = WeChatBQT_GameControl::getInstance();
+    EXPECT_EQ(BQT_ShareControl::get(), nullptr);
+    gc->initGame();
+    BQT_ShareControl* share = BQT_ShareControl::get();
+    ASSERT_NE(share, nullptr);
+    gc->setShareType(SHARE_TYPE_ALIPAY);
+    EXPECT_EQ(share->getShareType(), BQT_ShareControl::kAlipay);
+    share->setScreenShareRunning(true);
+    EXPECT_TRUE(gc->screenshotShare);
+    share->showSysPromptLayer(1209);
+    EXPECT_EQ(alerts_, std::vector<std::string>{"屏幕截取失败"});
+    gc->unInitialize();
+    EXPECT_EQ(BQT_ShareControl::get(), nullptr);
 }
 
 }  // namespace

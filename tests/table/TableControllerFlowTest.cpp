@@ -259,5 +259,21 @@ TEST_F(TableControllerFlow, RestoreWhileTheLocalPlayerIsToMoveRetestsHisGang) {
     EXPECT_TRUE(logged(tileLog, "gamePlayOffLineTestGangCard mask=16 card=5"));
 }
 
+TEST_F(TableControllerFlow, PlayersSeatedAfterARestoreStillGetTheirRecords) {
+    seat(0, 1001, "Me");
+    build(/*ownChair=*/0);
+    room::wire::StatusPlay w;
+    w.currentUser = 2;
+    w.leftCardCount = 40;
+    route(&BQT_NetwrokProcessCenter::gamePlayUnderUserOffLine,
+          BQT_GameStatusPlay::createWithNoAutoRelease(w));
+    EXPECT_FALSE(table_->getPlayerRecord(2).present);
+    // The others' records come after the scene.
+    seat(2, 1003, "Opposite");
+    EXPECT_TRUE(table_->getPlayerRecord(2).present);
+    EXPECT_EQ(table_->getPlayerRecord(2).nickname, "Opposite");
+    EXPECT_EQ(table_->getPlayerNames()[2], "Opposite");
+}
+
 }  // namespace
 }  // namespace table_test

@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     // Standing in for the lobby, which installs these when it is built.
     BQT_SceneLoader::installOpeners();
     installResultScreens();
+    WeChatBQT_GameControl::getInstance()->initGame();
 
     std::vector<GameServerInfo*> servers;
     for (const ClientServer& s : o.servers) {
