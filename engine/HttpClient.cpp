@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <map>
+#include <memory>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -19,6 +20,21 @@ size_t appendBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
     v->insert(v->end(), ptr, ptr + size * nmemb);
     return size * nmemb;
 }
+}  // namespace
+
+namespace {
+// Holds the references a completion carries to the main thread.
+struct Completion {
+    Completion(HttpRequest* req, HttpResponse* resp) : request(req), response(resp) {}
+    ~Completion() {
+        response->release();
+        request->release();
+    }
+    Completion(const Completion&) = delete;
+    Completion& operator=(const Completion&) = delete;
+    HttpRequest* request;
+    HttpResponse* response;
+};
 }  // namespace
 
 struct HttpClient::Job {
@@ -113,14 +129,15 @@ void HttpClient::workerLoop() {
         HttpRequest* req = job->request;
         delete job;
         const unsigned id = id_;
-        Director::getInstance()->getScheduler()->performFunctionInMainThread([this, id, req, resp] {
+        // The request and response go with the completion; they are released on the main thread
+        // whether it runs or is dropped unrun (the queue is cleared at shutdown).
+        auto owned = std::make_shared<Completion>(req, resp);
+        Director::getInstance()->getScheduler()->performFunctionInMainThread([this, id, owned] {
             // A completion that outlives its client (shutdown) is dropped without a callback.
             if (g_http && g_http->id_ == id) {
                 --pending_;
-                if (req->getCallback()) req->getCallback()(this, resp);
+                if (owned->request->getCallback()) owned->request->getCallback()(this, owned->response);
             }
-            resp->release();
-            req->release();
         });
     };
 

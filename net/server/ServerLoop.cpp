@@ -100,6 +100,7 @@ struct ServerLoop::Connection {
     bool readPaused = false;
     bool closing = false;
     bool dead = false;
+    bool flushPending = false;  // packets queued during this turn, written when it ends
     CloseReason pendingReason = CloseReason::Requested;
 };
 
@@ -247,15 +248,18 @@ void ServerLoop::run() {
         }
         for (int i = 0; i < n; ++i) {
             handleEvent(events[i].data.u64, events[i].events);
+            flushQueued();
             processPendingCloses();
         }
         runPosted();
         timers_.runDue(nowMs());
+        flushQueued();
         processPendingCloses();
         checkCloseDeadlines();
         graveyard_.clear();
     }
     runPosted();
+    flushQueued();
     std::vector<ConnId> open;
     for (auto& [id, c] : conns_) open.push_back(id);
     for (ConnId id : open)
@@ -445,29 +449,55 @@ SendStatus ServerLoop::send(ConnId id, uint16_t mainCmd, uint16_t subCmd, const 
     if (st == EncodeStatus::NoKey) return SendStatus::NoKey;
     if (st == EncodeStatus::TooLong) return SendStatus::TooLong;
 
-    // Nothing else waiting: write at once. Otherwise the queue is already waiting for
-    // writability and order is kept. A failed write closes the connection after this call.
-    while (wasIdle && c->queued() > 0) {
-        const ssize_t n = ::send(c->fd, c->out.data() + c->outHead, c->queued(), MSG_NOSIGNAL);
-        if (n > 0) {
-            c->outHead += static_cast<size_t>(n);
-            continue;
+    // Nothing else was waiting: the queue is written when this turn of the loop ends, so that
+    // the packets one request causes leave in one write. Otherwise it already waits for
+    // writability and order is kept.
+    if (wasIdle && !c->flushPending) {
+        c->flushPending = true;
+        toFlush_.push_back(id);
+    }
+    if (c->queued() > limits_.pauseReadingAbove) c->readPaused = true;
+    if (!running_.load()) flushQueued();  // no turn to end: write now
+    return SendStatus::Ok;
+}
+
+void ServerLoop::flushQueued() {
+    std::vector<ConnId> ids;
+    ids.swap(toFlush_);
+    for (ConnId id : ids) {
+        Connection* c = find(id);
+        if (!c || c->dead) continue;
+        c->flushPending = false;
+        bool failed = false;
+        while (c->queued() > 0) {
+            const ssize_t n = ::send(c->fd, c->out.data() + c->outHead, c->queued(), MSG_NOSIGNAL);
+            if (n > 0) {
+                c->outHead += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            failed = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+            break;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (failed) {
+            // Closed after this turn, like a failed write anywhere else.
             c->pendingReason = CloseReason::WriteError;
             c->closing = true;
             pendingClose_.push_back(id);
+            continue;
         }
-        break;
+        if (c->queued() == 0) {
+            c->out.clear();
+            c->outHead = 0;
+            // A connection asked to close once its queue is written.
+            if (c->closing) {
+                pendingClose_.push_back(id);
+                continue;
+            }
+        }
+        if (c->readPaused && c->queued() <= limits_.pauseReadingAbove / 2) c->readPaused = false;
+        updateInterest(*c);
     }
-    if (c->queued() == 0) {
-        c->out.clear();
-        c->outHead = 0;
-    }
-    if (c->queued() > limits_.pauseReadingAbove) c->readPaused = true;
-    if (!c->closing) updateInterest(*c);
-    return SendStatus::Ok;
 }
 
 bool ServerLoop::close(ConnId id) {

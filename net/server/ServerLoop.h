@@ -55,6 +55,9 @@ class ServerLoop {
     // Stops reading, sends what is queued, then closes (at most closeFlushMs later). False for an
     // unknown id.
     bool close(ConnId id);
+    // Writes now what was queued for idle connections during this turn (otherwise written
+    // when the turn ends, so that the packets one request causes leave in one write).
+    void flush() { flushQueued(); }
     bool isOpen(ConnId id) const;
     void setUserData(ConnId id, void* data);
     void* userData(ConnId id) const;
@@ -86,6 +89,8 @@ class ServerLoop {
     void processPendingCloses();
     void checkCloseDeadlines();
     void runPosted();
+    // Writes what this turn queued for idle connections.
+    void flushQueued();
     void wake();
 
     LoopCallbacks cb_;
@@ -102,6 +107,7 @@ class ServerLoop {
     std::unordered_map<ConnId, std::unique_ptr<Connection>> conns_;
     std::vector<std::unique_ptr<Connection>> graveyard_;  // closed during this turn
     std::vector<ConnId> pendingClose_;
+    std::vector<ConnId> toFlush_;
     ConnId nextId_ = 16;
     LoopTimers timers_;
     std::unique_ptr<uint8_t[]> readBuf_;

@@ -60,11 +60,15 @@ struct RoomServer::Impl {
         std::promise<R> done;
         auto result = done.get_future();
         loop->post([&] {
+            // What fn sent is on its way before the caller goes on.
             if constexpr (std::is_void_v<R>) {
                 fn();
+                loop->flush();
                 done.set_value();
             } else {
-                done.set_value(fn());
+                R r = fn();
+                loop->flush();
+                done.set_value(std::move(r));
             }
         });
         return result.get();

@@ -167,9 +167,15 @@ TEST(ServerLoop, BackPressureOnAClientThatDoesNotRead) {
     runner = std::make_unique<LoopRunner>(record.callbacks([&](ConnId id, const Got& g) {
         if (g.mainCmd == 1) {
             const std::vector<uint8_t> body = bodyOf(8000);
-            while (runner->loop.send(id, 9, static_cast<uint16_t>(queuedPackets.load()), body.data(),
-                                     body.size()) == SendStatus::Ok)
-                ++queuedPackets;
+            // Output is written when the turn ends; write it now and queue more until the socket
+            // buffers are full and the queue stays above the pause limit.
+            for (int round = 0; round < 1000; ++round) {
+                while (runner->loop.send(id, 9, static_cast<uint16_t>(queuedPackets.load()), body.data(),
+                                         body.size()) == SendStatus::Ok)
+                    ++queuedPackets;
+                runner->loop.flush();
+                if (runner->loop.queuedBytes(id) > limits.pauseReadingAbove) break;
+            }
         } else {
             queuedWhenLateArrived = runner->loop.queuedBytes(id);
         }
