@@ -248,9 +248,9 @@ void ServerLoop::run() {
         }
         for (int i = 0; i < n; ++i) {
             handleEvent(events[i].data.u64, events[i].events);
-            flushQueued();
             processPendingCloses();
         }
+        flushQueued();
         runPosted();
         timers_.runDue(nowMs());
         flushQueued();
