@@ -25,6 +25,7 @@ constexpr double kActDelay = 0.35;     // virtual seconds between two actions of
 constexpr double kScreenDelay = 1.0;   // a result screen is read before it is answered
 constexpr double kSettleDelay = 1.0;   // after a hand end, before the table is read
 constexpr double kMatchResultSeconds = 2.5;  // the match result stays this long
+constexpr double kRoundResultSeconds = 1.5;  // and a round result this long
 constexpr uint8_t kNoDirection = 255;
 }  // namespace
 
@@ -336,6 +337,11 @@ bool TableBot::handleScreens(BQT_NetwrokProcessCenter* table) {
     // The round result: the next hand, or the match result after the last one.
     if (eng::Node* round = find(scene, BQT_NetwrokProcessCenter::kRoundResultName)) {
         if (handEndAt_ >= 0) return false;  // the table is still being read
+        if (roundSeenFor_ != handNumber_) {
+            roundSeenFor_ = handNumber_;
+            roundSeenAt_ = lastNow_;
+        }
+        if (lastNow_ - roundSeenAt_ < kRoundResultSeconds) return false;  // read it first
         eng::Node* totalButton = find(round, "TotalButton");
         eng::Node* next = find(round, "ContinueButton");
         if (totalButton && shown(totalButton)) {

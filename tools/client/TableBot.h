@@ -67,5 +67,7 @@ private:
     double handEndAt_ = -1;
     double lastNow_ = 0;
     double matchResultAt_ = 0;
+    int roundSeenFor_ = 0;
+    double roundSeenAt_ = 0;
     bool finished_ = false;
 };
