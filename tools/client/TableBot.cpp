@@ -123,7 +123,7 @@ void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* la
         // Tile work queued before the hand end still runs; read the table once it has.
         handEndAt_ = now + kSettleDelay;
     }
-    if (handEndAt_ >= 0 && now >= handEndAt_) {
+    if (handEndAt_ >= 0 && now >= handEndAt_ && (!tileInFlight(layer) || now >= handEndAt_ + kSettleDelay * 4)) {
         handEndAt_ = -1;
         recordHandEnd(table, layer);
     }
@@ -156,6 +156,14 @@ void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* la
                        prompt->getShownButtons().size());
     lastPrompt_ = showing;
     (void)now;
+}
+
+// A played tile still on its way to the discards (the table is not settled yet).
+bool TableBot::tileInFlight(BQT_SparrowCardLayer* layer) {
+    if (!layer) return false;
+    for (int d = 1; d <= 4; ++d)
+        if (BQT_SparrowCardControl* c = layer->getSparrowCardControl(d); c && c->getOutCard()) return true;
+    return false;
 }
 
 void TableBot::recordHandEnd(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer) {

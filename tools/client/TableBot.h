@@ -33,6 +33,7 @@ public:
 private:
     void observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer, double now);
     void recordHandEnd(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer);
+    static bool tileInFlight(BQT_SparrowCardLayer* layer);
     bool answerPrompt(BQT_SparrowCardLayer* layer);
     bool playTile(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* layer);
     bool handleScreens(BQT_NetwrokProcessCenter* table);
