@@ -66,12 +66,15 @@ MatchSummary MatchSummary::parse(const std::string& json) {
 
 std::string MatchSummary::handsFingerprint() const {
     std::string out;
-    for (const auto& h : hands) {
+    for (size_t i = 0; i < hands.size(); ++i) {
+        const SummaryHand& h = hands[i];
+        const bool cutShort = i + 1 == hands.size() && roomEnded && static_cast<int>(hands.size()) < handsPerMatch;
         out += "#" + std::to_string(h.number) + " winner " + std::to_string(h.winner) + " left " +
                std::to_string(h.tilesLeft) + " ci " + std::to_string(h.ciTile) + " scores " +
                join(std::vector<int>(h.scores.begin(), h.scores.end()));
         for (int c = 0; c < 4; ++c) out += " m" + std::to_string(c) + "[" + join(h.melds[c]) + "]";
-        for (int c = 0; c < 4; ++c) out += " d" + std::to_string(c) + "[" + join(h.discards[c]) + "]";
+        if (!cutShort)
+            for (int c = 0; c < 4; ++c) out += " d" + std::to_string(c) + "[" + join(h.discards[c]) + "]";
         out += "\n";
     }
     return out;

@@ -38,7 +38,9 @@ struct MatchSummary {
     std::array<SummaryPlayer, 4> players;
 
     static MatchSummary parse(const std::string& json);
-    // Hand by hand: winner, scores, wall counter, ci tile, melds and discards.
+    // Hand by hand: winner, scores, wall counter, ci tile, melds and discards. A hand cut short by
+    // a dissolve leaves out its discards: a tile played at the moment the vote passed shows on
+    // its player's table although the server never took it.
     std::string handsFingerprint() const;
     std::string countersFingerprint() const;
 };
