@@ -116,8 +116,8 @@ class AudioEngine {
     // Effects started and not stopped: loops, and one-shots a backend still plays.
     std::vector<int> activeEffects() const;
 
-    // Advances fades and ducking by dt seconds. The engine does this every frame on the
-    // director's scheduler while a level is moving; tests and tools without a director call it.
+    // Advances fades and ducking by dt seconds. The director's scheduler calls it every frame
+    // while a level is moving; without a director, levels arrive at once.
     void update(float dt);
 
   private:

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     audio->setCallListener([&journal](const eng::AudioEngine::Call& c) {
         if (c.op == "playMusic" || c.op == "playEffect") journal.sound(c.op, c.file, c.found);
     });
-    eng::SdlAudioBackend* mixer = eng::enableAudioPlayback(o.sound);
+    eng::SdlAudioBackend* mixer =
+        eng::enableAudioPlayback(o.sound || eng::audioPlaybackRequested(argc, argv));
     if (o.voiceLanguage >= 0) eng::UserDefault::getInstance()->setIntegerForKey("SiteID", o.voiceLanguage);
 
     AppDelegate app;
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
                 if (clock.now() - roundSeenAt > 0.5)
                     capturedRound = !eng::captureScreen(o.captureDir + "/" + o.name + "-round.png").empty();
             }
-            if (!capturedMatch && bot.matchResultShown() && scene && scene->seekByName("WeChatBQT_GameEndLayer")) {
+            if (!capturedMatch && bot.matchResultShown() && scene &&
+                scene->seekByName("WeChatBQT_GameEndLayer")) {
                 if (matchSeenAt < 0) matchSeenAt = clock.now();
                 if (clock.now() - matchSeenAt > 0.5)
                     capturedMatch = !eng::captureScreen(o.captureDir + "/" + o.name + "-match.png").empty();
@@ -225,10 +227,11 @@ int main(int argc, char** argv) {
     }
     journal.realSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     journal.maxRssKb = maxRssKb();
-    if (!journal.writeSummary(o.summaryFile)) fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
+    if (!journal.writeSummary(o.summaryFile))
+        fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
     if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
-    journal.event("outcome %s, %zu hands, %.1f s, max rss %ld KB", journal.outcome.c_str(), journal.hands.size(),
-                  journal.realSeconds, journal.maxRssKb);
+    journal.event("outcome %s, %zu hands, %.1f s, max rss %ld KB", journal.outcome.c_str(),
+                  journal.hands.size(), journal.realSeconds, journal.maxRssKb);
 
     BQT_RoomClientRequest::destroyInstance();
     eng::HttpClient::destroyInstance();
