@@ -194,8 +194,7 @@ int main(int argc, char** argv) {
                 if (clock.now() - roundSeenAt > 0.5)
                     capturedRound = !eng::captureScreen(o.captureDir + "/" + o.name + "-round.png").empty();
             }
-            if (!capturedMatch && bot.matchResultShown() && scene &&
-                scene->seekByName("WeChatBQT_GameEndLayer")) {
+            if (!capturedMatch && bot.matchResultShown() && scene && scene->seekByName("WeChatBQT_GameEndLayer")) {
                 if (matchSeenAt < 0) matchSeenAt = clock.now();
                 if (clock.now() - matchSeenAt > 0.5)
                     capturedMatch = !eng::captureScreen(o.captureDir + "/" + o.name + "-match.png").empty();
@@ -227,11 +226,10 @@ int main(int argc, char** argv) {
     }
     journal.realSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     journal.maxRssKb = maxRssKb();
-    if (!journal.writeSummary(o.summaryFile))
-        fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
+    if (!journal.writeSummary(o.summaryFile)) fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
     if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
-    journal.event("outcome %s, %zu hands, %.1f s, max rss %ld KB", journal.outcome.c_str(),
-                  journal.hands.size(), journal.realSeconds, journal.maxRssKb);
+    journal.event("outcome %s, %zu hands, %.1f s, max rss %ld KB", journal.outcome.c_str(), journal.hands.size(),
+                  journal.realSeconds, journal.maxRssKb);
 
     BQT_RoomClientRequest::destroyInstance();
     eng::HttpClient::destroyInstance();

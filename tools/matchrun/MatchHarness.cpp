@@ -44,8 +44,7 @@ bool namesTheRoom(const std::string& eventsPath) {
 // Without reaping it: the main wait collects the exit status.
 bool hasExited(pid_t pid) {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 }  // namespace
@@ -115,33 +114,21 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
     std::array<pid_t, 4> pids{};
     const std::string servers = "1:127.0.0.1:" + std::to_string(server_->port());
     const std::string roomFile = dir_ + "/room.txt";
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);
         std::vector<std::string> args = {MJ_CLIENT_BINARY,
-                                         "--name",
-                                         "c" + n,
-                                         "--user-id",
-                                         std::to_string(kFirstUser + i),
-                                         "--password-file",
-                                         dir_ + "/pw" + n,
-                                         "--servers",
-                                         servers,
-                                         "--writable",
-                                         dir_ + "/w" + n,
-                                         "--log",
-                                         dir_ + "/c" + n + ".log",
-                                         "--events",
-                                         dir_ + "/c" + n + ".events",
-                                         "--summary",
-                                         dir_ + "/c" + n + ".json",
-                                         "--speed",
-                                         std::to_string(spec.speed),
-                                         "--time-limit",
-                                         std::to_string(spec.timeLimit),
-                                         "--seed",
-                                         std::to_string(spec.seed + i)};
+                                         "--name", "c" + n,
+                                         "--user-id", std::to_string(kFirstUser + i),
+                                         "--password-file", dir_ + "/pw" + n,
+                                         "--servers", servers,
+                                         "--writable", dir_ + "/w" + n,
+                                         "--log", dir_ + "/c" + n + ".log",
+                                         "--events", dir_ + "/c" + n + ".events",
+                                         "--summary", dir_ + "/c" + n + ".json",
+                                         "--speed", std::to_string(spec.speed),
+                                         "--time-limit", std::to_string(spec.timeLimit),
+                                         "--seed", std::to_string(spec.seed + i)};
         if (i == 0) {
             args.insert(args.end(), {"--create", spec.rule, "--room-file", roomFile});
         } else {
@@ -153,7 +140,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         pids[i] = spawnClient(args, dir_ + "/c" + n + ".out");
         // Seated once its journal names the room; a client that ends before is reaped below.
         while (spec.seatInOrder && i < 3 && pids[i] > 0 && std::chrono::steady_clock::now() < deadline &&
-               !namesTheRoom(runs[i].eventsPath) && kill(pids[i], 0) == 0 && !hasExited(pids[i]))
+               !namesTheRoom(runs[i].eventsPath) && !hasExited(pids[i]))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     int left = 4;
@@ -180,7 +167,6 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         if (progress) progress();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    for (int i = 0; i < 4; ++i)
-        runs[i].summaryJson = readWholeFile(dir_ + "/c" + std::to_string(i + 1) + ".json");
+    for (int i = 0; i < 4; ++i) runs[i].summaryJson = readWholeFile(dir_ + "/c" + std::to_string(i + 1) + ".json");
     return runs;
 }
