@@ -200,8 +200,7 @@ TEST_F(HttpClientTest, CompletionRunsOnlyOnTheMainThreadFrame) {
         std::this_thread::yield();
     ASSERT_EQ(HttpClient::getInstance()->finishedCount(), 1);
     EXPECT_FALSE(ok.done);  // finished on the worker, but waits for a frame
-    clock().step();
-    EXPECT_TRUE(ok.done);
+    ASSERT_TRUE(wait({&ok}));
     EXPECT_EQ(HttpClient::getInstance()->finishedCount(), 0);
 }
 
