@@ -102,7 +102,9 @@ HandEngine::Offer HandEngine::ownTurnOffer(Chair chair) const {
         offer.gangTiles.insert(offer.gangTiles.end(), added.begin(), added.end());
         std::sort(offer.gangTiles.begin(), offer.gangTiles.end());
     }
-    offer.selfDraw = !rule_.hardCi && isWinningHand(seat.hand, melds);
+    // A draw that wins both ways offers the gang ci alone: the prompt has one win button, which
+    // answers with the gang, and the gang ci always scores more than the self-draw.
+    offer.selfDraw = !rule_.hardCi && offer.gangCiTile == 0 && isWinningHand(seat.hand, melds);
 
     if (!offer.gangTiles.empty()) offer.mask |= op::kGang;
     if (offer.selfDraw || offer.gangCiTile != 0) offer.mask |= op::kWin;

@@ -19,6 +19,9 @@
 // - When several gangs would give a gang ci, the gang-ci tile names one: a concealed gang before an
 //   added one, then the lowest tile. A win request (code 0x40) when the only win on offer is a gang
 //   ci makes that gang ci.
+// - A draw that completes the hand and also allows a gang ci offers the gang ci only: the client's
+//   prompt shows a single ci button for both, and the gang ci (ci base, plus its gang) always
+//   scores more than a self-draw (a multiplier of at most 5 against a ci base of at least 5).
 // - A gang ci scores its gang as well as the ci win. In the bao ci phase the payer pays only the
 //   win alone; the gang is paid by all three as usual.
 // - The bao ci phase begins right after the draw that leaves the wall at its threshold (9, 8 after
