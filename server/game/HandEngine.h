@@ -26,7 +26,8 @@
 //   win alone; the gang is paid by all three as usual.
 // - The bao ci phase begins right after the draw that leaves the wall at its threshold (9, 8 after
 //   an odd number of gangs, 7 after an even non-zero number); the tile that drawer plays is already
-//   in the phase.
+//   in the phase. A gang that raises the threshold to the wall's count (a third or fifth gang with 8
+//   tiles left) starts it at once, before its replacement draw.
 // - Claim answers must name the played tile; a pass naming another tile is refused.
 // - An aborted hand (the match dissolved) ends without a record for the players; its replay ends
 //   with 'M' and it scores nothing.
@@ -122,6 +123,8 @@ class HandEngine {
     Offer claimOffer(Chair chair, Tile played) const;
     void draw(Chair chair, bool fromBack);
     void drawOrEnd(Chair chair);
+    // Announces the bao ci phase once the wall holds no more than the threshold.
+    void startBaoCiIfReached();
     void resolveClaims();
     void takeLastDiscard();
     // Lays the gang of `tile` from the chair's own hand (concealed or added) and scores it.
