@@ -89,7 +89,7 @@ class RecoveryTest : public MatchTest {};
 
 TEST_F(RecoveryTest, ServerSideDropMidHandReconnectsAndRestoresTheTable) {
     MatchSpec spec;
-    spec.rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
+    spec.rule = "ci=0,hands=4,honour=1,gang=2,cibase=7,zimo=4";
     bool dropped = false;
     const std::string events = harness.dir() + "/c2.events";
     runs = harness.play(spec, [&] {

@@ -21,7 +21,7 @@ struct ClientRun {
 };
 
 struct MatchSpec {
-    std::string rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
+    std::string rule = "ci=0,hands=4,honour=1,gang=1,cibase=10,zimo=3";  // the create screen's first choice
     uint64_t seed = 7;
     double speed = 6;
     double timeLimit = 300;
