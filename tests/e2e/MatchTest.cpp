@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "server/store/Store.h"
 #include "tools/matchrun/MatchHarness.h"
@@ -83,6 +84,29 @@ int countLines(const std::string& path, const std::string& text) {
     int n = 0;
     for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
     return n;
+}
+
+// The players' passwords are readable by their owner only, whatever the umask.
+TEST(MatchHarnessFiles, PasswordFilesAreOwnerOnlyFromTheirCreation) {
+    const mode_t old = umask(0);
+    MatchHarness harness;
+    std::string error;
+    const bool started = harness.startServer(&error, 7);
+    umask(old);
+    ASSERT_TRUE(started) << error;
+    for (int i = 1; i <= 4; ++i) {
+        struct stat st {};
+        const std::string path = harness.dir() + "/pw" + std::to_string(i);
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+        EXPECT_EQ(readWholeFile(path), "secret-" + std::to_string(MatchHarness::kFirstUser + i - 1) + "\n");
+    }
+    // Starting again over old files keeps them owner-only.
+    harness.stopServer();
+    ASSERT_TRUE(harness.startServer(&error, 7)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat((harness.dir() + "/pw1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 class RecoveryTest : public MatchTest {};

@@ -1,5 +1,6 @@
 #include "tools/matchrun/MatchHarness.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,6 +35,24 @@ pid_t spawnClient(const std::vector<std::string>& args, const std::string& outPa
 }
 
 }  // namespace
+
+bool writeOwnerOnly(const std::string& path, const std::string& text) {
+    // A fresh file made owner-only by open itself: never readable by others, not even briefly.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0;
+}
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream f(path);
@@ -80,7 +99,10 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed) {
                 *error = "cannot create users";
                 return false;
             }
-            std::ofstream(dir_ + "/pw" + std::to_string(i + 1)) << "secret-" << u.userId << "\n";
+            if (!writeOwnerOnly(dir_ + "/pw" + std::to_string(i + 1), "secret-" + std::to_string(u.userId) + "\n")) {
+                *error = "cannot write the password files";
+                return false;
+            }
         }
     }
     server::room::RoomServerOptions o;

@@ -53,5 +53,7 @@ private:
     std::unique_ptr<server::room::RoomServer> server_;
 };
 
+// Writes a new file that only its owner may read or write (mode 0600 from its creation).
+bool writeOwnerOnly(const std::string& path, const std::string& text);
 // A file's whole text ("" when missing).
 std::string readWholeFile(const std::string& path);
