@@ -49,6 +49,8 @@ struct ClientOptions {
     // Tests: at this hand, after `dropAfterPlays` plays, act as if nothing had been received
     // for 30 seconds (the silence watchdog's limit).
     int silenceAtHand = 0;
+    // Tests: wait this many real seconds before going to the room (a slow machine).
+    double startDelay = 0;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

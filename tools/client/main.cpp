@@ -115,8 +115,11 @@ int main(int argc, char** argv) {
     TableBot bot(o, journal);
 
     AppDelegate app;
-    LB_LoadingScene::setNextSceneFactory([&o]() {
-        return ClientLobby::createScene([&o]() {
+    const auto launched = std::chrono::steady_clock::now();
+    LB_LoadingScene::setNextSceneFactory([&o, launched]() {
+        return ClientLobby::createScene([&o, launched]() {
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count() < o.startDelay)
+                return false;
             uint32_t room = o.joinRoom;
             if (!o.create && !room) {
                 room = readRoomFile(o.joinFile);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/game/Deal.h"
 #include "server/room/RoomServer.h"
 
 struct ClientRun {
@@ -37,7 +38,8 @@ public:
     explicit MatchHarness(const std::string& dir = "");
     ~MatchHarness();
 
-    bool startServer(std::string* error, uint64_t seed);
+    // The server's walls come from `seed`; tests may give the first room's first walls.
+    bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
     // Starts the four runners and waits for all of them (bounded by the match's time limit);
     // `progress` runs about every 50 ms while they play.
     std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
