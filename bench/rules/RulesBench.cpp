@@ -95,7 +95,7 @@ std::vector<Hand> worstHands() {
 }
 
 const std::vector<Hand>& handSet(int which) {
-    static const std::vector<Hand> sets[] = {dealtHands(4096, true),    dealtHands(4096, false),
+    static const std::vector<Hand> sets[] = {dealtHands(4096, true), dealtHands(4096, false),
                                              winningHands(4096, true), winningHands(4096, false),
                                              worstHands()};
     return sets[which];
@@ -104,7 +104,8 @@ const char* const kSetNames[] = {"dealt, 136-tile deck", "dealt, 108-tile deck",
                                  "winning, 108-tile deck", "worst"};
 
 double honourShare(const std::vector<Hand>& hands) {
-    return static_cast<double>(std::count_if(hands.begin(), hands.end(), [](const Hand& h) { return h.honours; })) /
+    return static_cast<double>(
+               std::count_if(hands.begin(), hands.end(), [](const Hand& h) { return h.honours; })) /
            static_cast<double>(hands.size());
 }
 

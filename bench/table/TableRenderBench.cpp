@@ -45,7 +45,8 @@ w::PrivateUserHead head(uint16_t chair, uint32_t userId, const std::string& nick
     h.userStatus = 5;  // playing
     h.gender = chair % 2 ? 2 : 1;
     h.address = {10, 0, 0, uint8_t(chair + 2)};
-    for (size_t i = 0; i < nickname.size() && i < h.account.size() - 1; ++i) h.account[i] = uint8_t(nickname[i]);
+    for (size_t i = 0; i < nickname.size() && i < h.account.size() - 1; ++i)
+        h.account[i] = uint8_t(nickname[i]);
     return h;
 }
 
@@ -62,7 +63,8 @@ w::StatusPlay midHand() {
     for (size_t i = 0; i < 11; ++i) s.cardData[0][i] = own[i];
     s.cardData[0][11] = 0x29;
     s.sendCardData = 0x29;
-    const uint8_t deck[] = {0x11, 0x24, 0x07, 0x33, 0x18, 0x26, 0x09, 0x35, 0x16, 0x04, 0x28, 0x32, 0x19, 0x06};
+    const uint8_t deck[] = {0x11, 0x24, 0x07, 0x33, 0x18, 0x26, 0x09,
+                            0x35, 0x16, 0x04, 0x28, 0x32, 0x19, 0x06};
     const uint8_t discards[4] = {9, 10, 8, 11};
     for (size_t c = 0; c < 4; ++c) {
         s.discardCount[c] = discards[c];
@@ -106,8 +108,8 @@ class LiveTable {
             view_->userEnterTableWithUser(user);
             user->release();
         }
-        eng::Scene* scene =
-            BQT_NetwrokProcessCenter::processWithRequests(BQT_TableRequests::forRoomRequest(nullptr), nullptr, view_);
+        eng::Scene* scene = BQT_NetwrokProcessCenter::processWithRequests(
+            BQT_TableRequests::forRoomRequest(nullptr), nullptr, view_);
         d->pushScene(scene);
         frame();
         BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance();

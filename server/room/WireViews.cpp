@@ -183,7 +183,8 @@ std::optional<RuleProblem> wireRuleProblem(const wire::RoomRule& rule) {
         return std::optional<RuleProblem>(RuleProblem{std::move(log), std::move(player)});
     };
     if (rule.handsPerMatch != 4 && rule.handsPerMatch != 8)
-        return problem("hands " + std::to_string(rule.handsPerMatch) + ": a match has 4 or 8", text::kBadRuleHands);
+        return problem("hands " + std::to_string(rule.handsPerMatch) + ": a match has 4 or 8",
+                       text::kBadRuleHands);
     if (rule.ciRule > 1)
         return problem("ci rule " + std::to_string(rule.ciRule) + ": 0 soft or 1 hard", text::kBadRuleCiKind);
     if (rule.honourRule > 1)
@@ -199,7 +200,8 @@ std::optional<RuleProblem> wireRuleProblem(const wire::RoomRule& rule) {
                            std::to_string(lowest) + " to 5 with gang base " + std::to_string(rule.gangBase),
                        withTwoNumbers(text::kBadRuleSelfDrawFmt, rule.gangBase, lowest));
     }
-    if (auto p = game::MatchEngine::ruleProblem(matchRuleOf(rule))) return problem(std::string(*p), text::kBadRule);
+    if (auto p = game::MatchEngine::ruleProblem(matchRuleOf(rule)))
+        return problem(std::string(*p), text::kBadRule);
     return std::nullopt;
 }
 

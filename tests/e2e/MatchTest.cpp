@@ -70,7 +70,7 @@ protected:
 
 // The first hand starts with competing claims; the rest of the match is dealt from the seed.
 class ClaimsMatchTest : public MatchTest {
-protected:
+  protected:
     std::vector<server::game::Deal> firstDeals() override { return {competingClaimsDeal()}; }
 };
 
@@ -156,8 +156,9 @@ std::string storedMatch(MatchHarness& harness) {
     if (!m) return "no match";
     std::ostringstream o;
     const auto& r = m->rule;
-    o << "rule " << r.hands << ' ' << r.ciRule << ' ' << r.honourRule << ' ' << r.gangBase << ' ' << r.ciBase << ' '
-      << r.zimoMult << "; owner " << m->ownerId << "; hands " << m->handsPlayed << "; " << m->endReason << '\n';
+    o << "rule " << r.hands << ' ' << r.ciRule << ' ' << r.honourRule << ' ' << r.gangBase << ' ' << r.ciBase
+      << ' ' << r.zimoMult << "; owner " << m->ownerId << "; hands " << m->handsPlayed << "; " << m->endReason
+      << '\n';
     for (const auto& p : m->players) {
         o << "player " << p.userId << ' ' << p.nickname;
         for (size_t k = 1; k < p.counters.size(); ++k) o << ' ' << p.counters[k];
@@ -168,7 +169,8 @@ std::string storedMatch(MatchHarness& harness) {
           << round.winKind << " tile " << int(round.winTile) << " ci " << int(round.ciTile) << '\n'
           << "  hands " << round.handText << "\n  plays " << round.playRecord << '\n';
         for (const auto& p : round.players)
-            o << "  " << p.userId << ' ' << p.score << ' ' << p.mingGang << ' ' << p.anGang << ' ' << p.ciScore << '\n';
+            o << "  " << p.userId << ' ' << p.score << ' ' << p.mingGang << ' ' << p.anGang << ' '
+              << p.ciScore << '\n';
     }
     return o.str();
 }
@@ -194,7 +196,8 @@ TEST(MatchDeterminism, OneSeedGivesTheSameStoredRecordsAtAnySpeed) {
     other.join();
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(runs[k][i].exitCode, 0) << "run " << k << " client " << i + 1 << ", see " << runs[k][i].eventsPath;
+            ASSERT_EQ(runs[k][i].exitCode, 0)
+                << "run " << k << " client " << i + 1 << ", see " << runs[k][i].eventsPath;
     const std::string first = storedMatch(harness[0]);
     EXPECT_NE(first.find("round 4"), std::string::npos) << first;
     EXPECT_EQ(storedMatch(harness[1]), first);

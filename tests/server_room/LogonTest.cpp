@@ -209,17 +209,40 @@ TEST_F(ServerRoomLogon, CreateRefusesValuesTheCreateScreenDoesNotOffer) {
         {"ci rule 2", [](wire::RoomRule& r) { r.ciRule = 2; }, "软次或硬次"},
         {"honour rule 2", [](wire::RoomRule& r) { r.honourRule = 2; }, "带字牌或不带字牌"},
         {"gang base 0", [](wire::RoomRule& r) { r.gangBase = 0; }, "杠底只能是1到3"},
-        {"gang base 4", [](wire::RoomRule& r) { r.gangBase = 4; r.selfDrawMultiplier = 5; }, "杠底只能是1到3"},
+        {"gang base 4",
+         [](wire::RoomRule& r) {
+             r.gangBase = 4;
+             r.selfDrawMultiplier = 5;
+         },
+         "杠底只能是1到3"},
         {"ci base 2", [](wire::RoomRule& r) { r.ciBase = 2; }, "次底只能是5到10"},
         {"ci base 4", [](wire::RoomRule& r) { r.ciBase = 4; }, "次底只能是5到10"},
         {"ci base 11", [](wire::RoomRule& r) { r.ciBase = 11; }, "次底只能是5到10"},
-        {"multiplier 2 with gang base 2", [](wire::RoomRule& r) { r.gangBase = 2; r.selfDrawMultiplier = 2; },
+        {"multiplier 2 with gang base 2",
+         [](wire::RoomRule& r) {
+             r.gangBase = 2;
+             r.selfDrawMultiplier = 2;
+         },
          "杠底为2时自摸番只能是3到5"},
-        {"multiplier 3 with gang base 3", [](wire::RoomRule& r) { r.gangBase = 3; r.selfDrawMultiplier = 3; },
+        {"multiplier 3 with gang base 3",
+         [](wire::RoomRule& r) {
+             r.gangBase = 3;
+             r.selfDrawMultiplier = 3;
+         },
          "杠底为3时自摸番只能是4到5"},
-        {"multiplier 6", [](wire::RoomRule& r) { r.gangBase = 1; r.selfDrawMultiplier = 6; },
+        {"multiplier 6",
+         [](wire::RoomRule& r) {
+             r.gangBase = 1;
+             r.selfDrawMultiplier = 6;
+         },
          "杠底为1时自摸番只能是2到5"},
-        {"the lowest of each", [](wire::RoomRule& r) { r.gangBase = 1; r.ciBase = 5; r.selfDrawMultiplier = 2; }, ""},
+        {"the lowest of each",
+         [](wire::RoomRule& r) {
+             r.gangBase = 1;
+             r.ciBase = 5;
+             r.selfDrawMultiplier = 2;
+         },
+         ""},
         {"the highest of each, hard ci without honours",
          [](wire::RoomRule& r) {
              r.ciRule = 1;
@@ -230,7 +253,12 @@ TEST_F(ServerRoomLogon, CreateRefusesValuesTheCreateScreenDoesNotOffer) {
              r.selfDrawMultiplier = 5;
          },
          ""},
-        {"gang base 3 with multiplier 4", [](wire::RoomRule& r) { r.gangBase = 3; r.selfDrawMultiplier = 4; }, ""},
+        {"gang base 3 with multiplier 4",
+         [](wire::RoomRule& r) {
+             r.gangBase = 3;
+             r.selfDrawMultiplier = 4;
+         },
+         ""},
     };
     std::uint32_t user = kFirstUser;
     for (const Case& k : cases) {
@@ -239,7 +267,8 @@ TEST_F(ServerRoomLogon, CreateRefusesValuesTheCreateScreenDoesNotOffer) {
         auto c = logon(user);
         wire::RoomRule rule = defaultRule();
         k.change(rule);
-        c->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM, wire::CreateRoomRequest{rule});
+        c->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM,
+                      wire::CreateRoomRequest{rule});
         auto answer = c->next();
         ASSERT_TRUE(answer);
         if (*k.text == 0) {

@@ -74,9 +74,11 @@ class ServerOfferPrompt : public LayerTest, public ::testing::WithParamInterface
                 layer_->gameStartByInfo(info);
                 info->release();
             } else if (auto* p = std::get_if<game::TilePlayed>(&e)) {
-                layer_->gameOutCard(BQT_GameOutCard::createWithNoAutoRelease(server::room::outCardRecord(*p)));
+                layer_->gameOutCard(
+                    BQT_GameOutCard::createWithNoAutoRelease(server::room::outCardRecord(*p)));
             } else if (auto* d = std::get_if<game::TileDrawn>(&e)) {
-                layer_->gameSendCard(BQT_GameSendCard::createWithNoAutoRelease(server::room::sendCardRecord(*d)));
+                layer_->gameSendCard(
+                    BQT_GameSendCard::createWithNoAutoRelease(server::room::sendCardRecord(*d)));
             }
             clock().advance(8);  // the deal, the flight of a played tile
         }
@@ -120,9 +122,9 @@ TEST_P(ServerOfferPrompt, EveryWinOnOfferHasAButtonAndEveryButtonIsAnswered) {
     // button names.
     std::set<uint32_t> accepted;
     for (uint8_t t : game::test::tiles("123456789m123456789p123456789s1234567z")) {
-        for (const RecordedRequests::Operate& op : {RecordedRequests::Operate{t, 0x40, true},
-                                                    RecordedRequests::Operate{t, 0x40, false},
-                                                    RecordedRequests::Operate{t, 0x10, true}}) {
+        for (const RecordedRequests::Operate& op :
+             {RecordedRequests::Operate{t, 0x40, true}, RecordedRequests::Operate{t, 0x40, false},
+              RecordedRequests::Operate{t, 0x10, true}}) {
             const auto result = outcome(op);
             if (result && *result != 0) accepted.insert(*result);
         }

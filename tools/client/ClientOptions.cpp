@@ -32,7 +32,8 @@ const char* clientUsage() {
            "                 [--servers ID:HOST:PORT,...] [--name NAME] [--writable DIR] [--res-root DIR]\n"
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
-           "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N] [--start-delay SECONDS]\n"
+           "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
+           "                 [--start-delay SECONDS]\n"
            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n";
 }
 
@@ -138,8 +139,9 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
                 *error = "start delay must lie in [0, 60]";
                 return false;
             }
+        } else if (a == "--seed" && toNumber(s, 0, 0x7FFFFFFFFFFFFFFFLL, &v)) {
+            o->seed = static_cast<uint64_t>(v);
         }
-        else if (a == "--seed" && toNumber(s, 0, 0x7FFFFFFFFFFFFFFFLL, &v)) o->seed = static_cast<uint64_t>(v);
         else if (a == "--dissolve-in-hand" && toNumber(s, 0, 8, &v)) o->dissolveInHand = static_cast<int>(v);
         else if (a == "--drop-at-hand" && toNumber(s, 0, 8, &v)) o->dropAtHand = static_cast<int>(v);
         else if (a == "--drop-after-plays" && toNumber(s, 0, 200, &v)) o->dropAfterPlays = static_cast<int>(v);

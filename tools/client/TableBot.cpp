@@ -155,7 +155,8 @@ void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* la
         const auto& melds = control->getPengCards();
         if (melds.size() != lastMeldCounts_[chair]) {
             journal_.event("chair %d melds [%s]", chair, describeTiles(valuesOf(melds)).c_str());
-            if (claim_.active) settleClaim(chair == ownChair_ ? "is taken" : "lost to chair %d's claim", chair);
+            if (claim_.active)
+                settleClaim(chair == ownChair_ ? "is taken" : "lost to chair %d's claim", chair);
         }
         lastMeldCounts_[chair] = melds.size();
     }

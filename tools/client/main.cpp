@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
     LB_LoadingScene::setNextSceneFactory([&o, launched]() {
         return ClientLobby::createScene([&o, launched]() {
-            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count() < o.startDelay)
-                return false;
+            using Seconds = std::chrono::duration<double>;
+            const double waited = Seconds(std::chrono::steady_clock::now() - launched).count();
+            if (waited < o.startDelay) return false;
             uint32_t room = o.joinRoom;
             if (!o.create && !room) {
                 room = readRoomFile(o.joinFile);

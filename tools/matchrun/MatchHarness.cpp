@@ -100,7 +100,8 @@ void MatchHarness::stopServer() {
     server_.reset();
 }
 
-bool MatchHarness::startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals) {
+bool MatchHarness::startServer(std::string* error, uint64_t seed,
+                               std::vector<server::game::Deal> firstDeals) {
     {
         std::filesystem::remove(storePath());
         auto db = store::Store::open(storePath(), error);
@@ -116,7 +117,8 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed, std::vector<se
                 *error = "cannot create users";
                 return false;
             }
-            if (!writeOwnerOnly(dir_ + "/pw" + std::to_string(i + 1), "secret-" + std::to_string(u.userId) + "\n")) {
+            const std::string pwFile = dir_ + "/pw" + std::to_string(i + 1);
+            if (!writeOwnerOnly(pwFile, "secret-" + std::to_string(u.userId) + "\n")) {
                 *error = "cannot write the password files";
                 return false;
             }
@@ -173,7 +175,9 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         pids[i] = spawnClient(args, dir_ + "/c" + n + ".out");
     };
     // Seated at the table: its journal names the room (the table record comes after the seat).
-    auto seated = [&](int i) { return ("\n" + readWholeFile(runs[i].eventsPath)).find("\nroom ") != std::string::npos; };
+    auto seated = [&](int i) {
+        return ("\n" + readWholeFile(runs[i].eventsPath)).find("\nroom ") != std::string::npos;
+    };
     // The joiners come one after another, so client k always sits at chair k and plays with seed
     // + k: the chairs, and with them the whole match, do not depend on who connects first.
     std::filesystem::remove(roomFile);
