@@ -84,14 +84,19 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     std::string storeError;
-    auto db = store::Store::open(options.storePath, &storeError);
+    auto db = store::Store::open(options.storePath, options.storeOptions, &storeError);
     if (!db) {
         if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
         return nullptr;
     }
     // Rooms live in the memory of their server: what a previous run left open is gone.
-    if (const int closed = db->closeRoomsOfServer(options.serverId, "server restarted"); closed > 0)
-        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", closed, options.serverId);
+    const auto closed = db->closeRoomsOfServer(options.serverId, "server restarted");
+    if (!closed) {
+        if (error) *error = "cannot close the rooms an earlier run left open: " + closed.error();
+        return nullptr;
+    }
+    if (*closed > 0)
+        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", *closed, options.serverId);
     impl->worker = std::make_unique<store::StoreWorker>(std::move(db));
 
     Impl* p = impl.get();

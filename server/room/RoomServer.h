@@ -19,6 +19,7 @@
 #include "server/game/Clock.h"
 #include "server/room/Deals.h"
 #include "server/room/ServiceOptions.h"
+#include "server/store/Store.h"
 
 namespace server::room {
 
@@ -27,6 +28,7 @@ struct RoomServerOptions {
     std::uint16_t port = 7610;  // 0 picks a free port
     std::uint16_t serverId = 1;
     std::string storePath;
+    store::OpenOptions storeOptions;
     // Reproducible walls for tests and demos (see seededDeals); never for real play.
     std::optional<std::uint64_t> seed;
     // Deals for every new room; takes precedence over `seed`.

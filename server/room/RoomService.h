@@ -79,8 +79,7 @@ class RoomService {
     // --- Logon (RoomLogon.cpp) ---
     void onGetRoom(Session& s, const ::room::wire::GetRoomRequest& req);
     void onLogon(Session& s, const ::room::wire::LogonRequest& req);
-    void onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result,
-                         store::UserRecord user);
+    void onAuthenticated(ConnId conn, std::uint32_t userId, store::Result<store::UserRecord> result);
     void logonError(Session& s, const char* utf8);
     ::room::wire::PrivateUserHead headOf(const store::UserRecord& user,
                                          const std::array<std::uint8_t, 4>& address, std::uint16_t table,

@@ -84,7 +84,4 @@ struct MatchRecord {
     std::array<MatchPlayer, 4> players{};
 };
 
-enum class StoreResult { Ok, NotFound, BadPassword, NotEnoughCards, Conflict, Error };
-const char* toString(StoreResult r);
-
 }  // namespace store

@@ -34,6 +34,8 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
     bool run() { return step() == SQLITE_DONE; }
+    // Runs a statement that returns no rows; the step's code (SQLITE_DONE on success).
+    int exec() { return step(); }
     void reset() {
         if (st_) {
             sqlite3_reset(st_);
@@ -50,6 +52,11 @@ public:
         return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(st_, col)) : std::vector<uint8_t>();
     }
     const char* error() const { return sqlite3_errmsg(db_); }
+    // The text of a failed step for logs: SQLite's message and its code.
+    std::string failure(int rc) const {
+        return std::string(st_ ? sqlite3_errmsg(db_) : "cannot prepare: " + std::string(sqlite3_errmsg(db_))) +
+               " (code " + std::to_string(rc) + ")";
+    }
 
 private:
     sqlite3* db_;

@@ -46,7 +46,7 @@ TEST_F(ServerRoomLifeWaiting, TheOwnerDissolvesForAllAndGetsHisCardBack) {
         EXPECT_TRUE(gbkHas(m.text, "房间已经解散")) << gbkToUtf8(m.text);
     }
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards);
-    EXPECT_FALSE(openStore()->openRoomOfUser(kFirstUser + 1));
+    EXPECT_TRUE(openStore()->openRoomOfUser(kFirstUser + 1).isNotFound());
     // The room is gone: its number finds nothing, and the owner may open another.
     auto late = logon(kFirstUser + 3);
     late->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_JOIN_GAME,
@@ -67,7 +67,7 @@ TEST_F(ServerRoomLifeWaiting, AGuestLeavesAndHisChairIsFreeAgain) {
         EXPECT_EQ(st.userStatus, 1);
     }
     server_->sync();
-    EXPECT_FALSE(openStore()->openRoomOfUser(kFirstUser + 1));
+    EXPECT_TRUE(openStore()->openRoomOfUser(kFirstUser + 1).isNotFound());
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards - 1);
     auto next = logon(kFirstUser + 3);
     EXPECT_EQ(joinRoom(*next, kFirstUser + 3, w.number), 1);
