@@ -45,6 +45,8 @@ class RoomService {
     void shutdown();
 
     std::size_t sessionCount() const { return sessions_.size(); }
+    // Users logged on (what the plaza lists as the server's online count).
+    std::size_t userCount() const { return users_.size(); }
     // Closes the connections of one logged-on user (operators and tests); how many were closed.
     std::size_t dropUser(std::uint32_t userId);
     std::size_t roomCount() const { return rooms_.size(); }

@@ -4,7 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <climits>
+#include <cstdint>
 #include <ctime>
+#include <random>
 
 #include "server/store/Migrations.h"
 #include "server/store/Password.h"
@@ -118,32 +121,68 @@ Status Store::migrate() {
 
 // --- Users ---
 
-namespace {
-
-constexpr const char* kUserColumns = "user_id, game_id, nickname, gender, face_id, room_cards";
-
-UserRecord readUser(const Statement& s) {
-    UserRecord u;
-    u.userId = static_cast<std::uint32_t>(s.i64(0));
-    u.gameId = static_cast<std::uint32_t>(s.i64(1));
-    u.nickname = s.text(2);
-    u.gender = static_cast<std::uint8_t>(s.i64(3));
-    u.faceId = static_cast<std::uint16_t>(s.i64(4));
-    u.roomCards = static_cast<std::int32_t>(s.i64(5));
-    return u;
+bool looksLikeSecret(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
 }
 
-}  // namespace
+const char* const kUserColumns =
+    "user_id, game_id, nickname, gender, face_id, room_cards, avatar_url, created_at";
+
+UserRecord readUser(const Statement& s, int first) {
+    UserRecord u;
+    u.userId = static_cast<std::uint32_t>(s.i64(first));
+    u.gameId = static_cast<std::uint32_t>(s.i64(first + 1));
+    u.nickname = s.text(first + 2);
+    u.gender = static_cast<std::uint8_t>(s.i64(first + 3));
+    u.faceId = static_cast<std::uint16_t>(s.i64(first + 4));
+    u.roomCards = static_cast<std::int32_t>(s.i64(first + 5));
+    u.avatarUrl = s.text(first + 6);
+    u.createdAt = s.i64(first + 7);
+    return u;
+}
 
 Status Store::createUser(const UserRecord& u, const std::string& password, int iterations) {
     PasswordHash h = hashPassword(password, iterations);
     Statement s(
         db_,
         "INSERT INTO users (user_id, game_id, nickname, gender, face_id, room_cards, pw_salt, pw_hash, "
-        "pw_iter, created_at) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        "pw_iter, created_at, avatar_url) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     s.bind(1, u.userId).bind(2, u.gameId).bind(3, u.nickname).bind(4, u.gender).bind(5, u.faceId);
     s.bind(6, u.roomCards).bindBlob(7, h.salt).bindBlob(8, h.hash).bind(9, h.iterations).bind(10, now());
+    s.bind(11, u.avatarUrl);
     return sql::run(s, StoreResult::Conflict);
+}
+
+Result<UserRecord> Store::allocateUser(UserRecord u) {
+    // Random numbers, so that ids say nothing about how many players there are or who came
+    // next: user ids of eight digits, game ids (shown to players) of six.
+    std::random_device rd;
+    std::uniform_int_distribution<std::uint32_t> userIds(10000000u, 99999999u), gameIds(100000u, 999999u);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        u.userId = userIds(rd);
+        u.gameId = gameIds(rd);
+        u.createdAt = now();
+        Statement s(db_,
+                    "INSERT INTO users (user_id, game_id, nickname, gender, face_id, room_cards, avatar_url, "
+                    "created_at) VALUES (?,?,?,?,?,0,?,?)");
+        s.bind(1, u.userId).bind(2, u.gameId).bind(3, u.nickname).bind(4, u.gender).bind(5, u.faceId);
+        s.bind(6, u.avatarUrl).bind(7, u.createdAt);
+        const int rc = s.exec();
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) continue;  // an id in use: draw again
+        if (rc != SQLITE_DONE) return sql::failure<UserRecord>(s, rc);
+        const int cards = u.roomCards;
+        u.roomCards = 0;
+        if (cards > 0) {
+            auto after = changeCards(u.userId, cards, "welcome", {});
+            if (!after) return Result<UserRecord>::failed(after);
+            u.roomCards = *after;
+        }
+        return u;
+    }
+    return Result<UserRecord>::error("no free user id after 64 tries");
 }
 
 Result<UserRecord> Store::findUser(std::uint32_t userId) {
@@ -151,22 +190,34 @@ Result<UserRecord> Store::findUser(std::uint32_t userId) {
     Statement s(db_, text.c_str());
     s.bind(1, userId);
     const int rc = s.step();
-    if (rc == SQLITE_ROW) return readUser(s);
+    if (rc == SQLITE_ROW) return readUser(s, 0);
     if (rc == SQLITE_DONE) return Result<UserRecord>::notFound();
     return sql::failure<UserRecord>(s, rc);
 }
 
 Result<UserRecord> Store::authenticate(std::uint32_t userId, const std::string& password) {
-    const std::string text =
+    return checkCredential(userId, password, true);
+}
+
+Result<UserRecord> Store::checkCredential(std::uint32_t userId, const std::string& text, bool secrets) {
+    const std::string query =
         std::string("SELECT ") + kUserColumns + ", pw_salt, pw_hash, pw_iter FROM users WHERE user_id = ?";
-    Statement s(db_, text.c_str());
+    Statement s(db_, query.c_str());
     s.bind(1, userId);
     const int rc = s.step();
     if (rc == SQLITE_DONE) return Result<UserRecord>::notFound();
     if (rc != SQLITE_ROW) return sql::failure<UserRecord>(s, rc);
-    PasswordHash h{s.blob(6), s.blob(7), static_cast<int>(s.i64(8))};
-    if (!verifyPassword(password, h)) return Result<UserRecord>::fail(StoreResult::BadPassword);
-    return readUser(s);
+    UserRecord user = readUser(s, 0);
+    PasswordHash h{s.blob(8), s.blob(9), static_cast<int>(s.i64(10))};
+    s.reset();
+    // A login secret is checked first: it costs one hash, the password a slow derivation.
+    if (secrets && looksLikeSecret(text)) {
+        auto match = secretMatches(userId, text);
+        if (!match) return Result<UserRecord>::failed(match);
+        if (*match) return user;
+    }
+    if (!verifyPassword(text, h)) return Result<UserRecord>::fail(StoreResult::BadPassword);
+    return user;
 }
 
 Status Store::setPassword(std::uint32_t userId, const std::string& password, int iterations) {
@@ -177,9 +228,10 @@ Status Store::setPassword(std::uint32_t userId, const std::string& password, int
     return sqlite3_changes(db_) == 1 ? okStatus() : Status::notFound();
 }
 
-Result<int> Store::addRoomCards(std::uint32_t userId, int delta) {
-    sql::Transaction tx(db_);
-    if (!tx.begun()) return Result<int>::failed(tx.begun());
+// --- Room cards ---
+
+Result<int> Store::changeCards(std::uint32_t userId, int delta, const std::string& reason,
+                               const std::string& ref) {
     Statement get(db_, "SELECT room_cards FROM users WHERE user_id = ?");
     get.bind(1, userId);
     const int rc = get.step();
@@ -187,11 +239,49 @@ Result<int> Store::addRoomCards(std::uint32_t userId, int delta) {
     if (rc != SQLITE_ROW) return sql::failure<int>(get, rc);
     const std::int64_t next = get.i64(0) + delta;
     if (next < 0) return Result<int>::fail(StoreResult::NotEnoughCards);
+    if (next > INT32_MAX) return Result<int>::fail(StoreResult::Refused, "too many room cards");
+    if (delta == 0) return static_cast<int>(next);
     Statement set(db_, "UPDATE users SET room_cards = ? WHERE user_id = ?");
     set.bind(1, next).bind(2, userId);
     if (Status st = sql::run(set); !st) return Result<int>::failed(st);
-    if (Status st = tx.commit(); !st) return Result<int>::failed(st);
+    Statement log(db_,
+                  "INSERT INTO card_changes (user_id, delta, balance, reason, ref, at) VALUES (?,?,?,?,?,?)");
+    log.bind(1, userId).bind(2, delta).bind(3, next).bind(4, reason).bind(5, ref).bind(6, now());
+    if (Status st = sql::run(log); !st) return Result<int>::failed(st);
     return static_cast<int>(next);
+}
+
+Result<int> Store::addRoomCards(std::uint32_t userId, int delta, const std::string& reason,
+                                const std::string& ref) {
+    sql::Transaction tx(db_);
+    if (!tx.begun()) return Result<int>::failed(tx.begun());
+    auto next = changeCards(userId, delta, reason, ref);
+    if (!next) return next;
+    if (Status st = tx.commit(); !st) return Result<int>::failed(st);
+    return next;
+}
+
+Result<std::vector<CardChange>> Store::cardChanges(std::uint32_t userId, int limit) {
+    std::vector<CardChange> out;
+    Statement s(
+        db_,
+        "SELECT change_id, user_id, delta, balance, reason, ref, at FROM card_changes WHERE user_id = ? "
+        "ORDER BY change_id DESC LIMIT ?");
+    s.bind(1, userId).bind(2, limit);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        CardChange c;
+        c.changeId = s.i64(0);
+        c.userId = static_cast<std::uint32_t>(s.i64(1));
+        c.delta = static_cast<int>(s.i64(2));
+        c.balance = static_cast<int>(s.i64(3));
+        c.reason = s.text(4);
+        c.ref = s.text(5);
+        c.at = s.i64(6);
+        out.push_back(std::move(c));
+    }
+    if (rc != SQLITE_DONE) return sql::failure<std::vector<CardChange>>(s, rc);
+    return out;
 }
 
 }  // namespace store

@@ -44,12 +44,55 @@ class Store {
     // Conflict when the user id or game id is taken.
     Status createUser(const UserRecord& user, const std::string& password, int iterations = 0);
     Result<UserRecord> findUser(std::uint32_t userId);
-    // Checks the text a client sent at logon against the stored password hash. BadPassword for a
-    // wrong text, NotFound for an unknown user.
+    // Checks the text a client sent at logon: the user's password, or one of his login secrets
+    // that has not expired (see issueLoginSecret). BadPassword for a wrong text, NotFound for an
+    // unknown user.
     Result<UserRecord> authenticate(std::uint32_t userId, const std::string& password);
     Status setPassword(std::uint32_t userId, const std::string& password, int iterations = 0);
-    // Adds (or with a negative delta takes) cards; never below zero (NotEnoughCards). The new count.
-    Result<int> addRoomCards(std::uint32_t userId, int delta);
+    // Adds (or with a negative delta takes) cards; never below zero (NotEnoughCards). The new
+    // count. Every change of cards is written to the card ledger (cardChanges) in the same
+    // transaction.
+    Result<int> addRoomCards(std::uint32_t userId, int delta, const std::string& reason = "admin",
+                             const std::string& ref = {});
+    // Newest first.
+    Result<std::vector<CardChange>> cardChanges(std::uint32_t userId, int limit);
+
+    // --- WeChat sign-in and login secrets ---
+    // The user of a WeChat identity: found by open id (or else by union id), created on its
+    // first login with a new user id and game id and `startCards` room cards. Nickname, gender
+    // and avatar address follow the profile on every login.
+    Result<WeChatLogin> loginWithWeChat(const WeChatProfile& profile, int startCards);
+    // A WeChat authorisation code may be used once: Ok the first time, Conflict after. Codes
+    // are forgotten once `expiresAt` has passed (they are refused by their age before that).
+    Status useAuthorisationCode(const std::string& codeId, std::int64_t expiresAt);
+    // A new random login secret (32 lowercase hex digits), valid for `lifetimeSeconds`. Only its
+    // hash is stored; the text is returned once. A user keeps his newest few secrets.
+    Result<std::string> issueLoginSecret(std::uint32_t userId, std::int64_t lifetimeSeconds);
+    // Ok with the user, or BadPassword for a secret that is wrong or expired or a user that does
+    // not exist (one answer for all three), or Error.
+    Result<UserRecord> checkLoginSecret(std::uint32_t userId, const std::string& secret);
+    Status revokeLoginSecrets(std::uint32_t userId);
+
+    // --- Guest accounts (the plaza's guest registration and logon) ---
+    // A new user under an account name, with the password digest the client proves at logon
+    // (stored as a salted hash, as every password). Nickname, gender, face and room cards come
+    // from `profile`; the user id and game id are new. Conflict when the account name is taken.
+    Result<UserRecord> registerGuest(const std::string& account, const std::string& passwordDigest,
+                                     const UserRecord& profile, int iterations = 0);
+    // NotFound for an unknown account, BadPassword for a wrong digest.
+    Result<UserRecord> guestLogon(const std::string& account, const std::string& passwordDigest);
+
+    // --- Game kinds and room servers ---
+    Status saveKind(const GameKindRecord& kind);
+    Result<std::vector<GameKindRecord>> kinds();
+    // A room server announces itself (again): its record is replaced and its report time set.
+    Status registerServer(const GameServerRecord& server);
+    // NotFound for a server that is not registered.
+    Status reportOnline(std::uint16_t serverId, std::uint32_t onlineCount);
+    Status removeServer(std::uint16_t serverId);
+    // The servers of one kind (kindId 0: every kind) that reported within `freshSeconds`
+    // (0: whenever), by sort id and server id.
+    Result<std::vector<GameServerRecord>> servers(std::uint16_t kindId, std::int64_t freshSeconds);
 
     // --- Rooms ---
     // Takes `cost` cards from the owner and opens a room under a number from `pickNumber`
@@ -77,15 +120,71 @@ class Store {
     Result<std::vector<RoundRecord>> roundsOfMatch(std::int64_t matchId);
     // Newest first.
     Result<std::vector<std::int64_t>> matchesOfUser(std::uint32_t userId, int limit);
-    // A new random code of digits (at most 12) for a round; the same round keeps its code.
-    Result<std::string> shareCodeForRound(std::int64_t roundId);
+    // A user's matches with their players and totals, newest first.
+    Result<std::vector<MatchRecord>> matchHistory(std::uint32_t userId, int limit);
+    Result<MatchRecord> findMatchByNumber(const std::string& gameNumber);
+    Result<RoundRecord> findRound(std::int64_t matchId, int roundNo);
+    Result<RoundRecord> findRoundById(std::int64_t roundId);
+    // A new random code of digits (at most 12) for a round; the same round keeps its code (and
+    // the user who asked for it first). NotFound for a round that does not exist.
+    Result<std::string> shareCodeForRound(std::int64_t roundId, std::uint32_t sharedBy = 0);
     Result<std::int64_t> roundOfShareCode(const std::string& code);
+    Result<SharedRound> sharedRound(const std::string& code);
+
+    // --- What the web service shows ---
+    // NotFound when no notice is set for the type and kind.
+    Result<NoticeRecord> loginNotice(int typeId, int kindId);
+    Status setLoginNotice(const NoticeRecord& notice);
+    Result<ShareTextRecord> shareText(int kindId, const std::string& purpose);
+    Status setShareText(const ShareTextRecord& text);
+    // Named operator settings (texts, switches, amounts); NotFound for a key never set.
+    Result<std::string> setting(const std::string& key);
+    Status setSetting(const std::string& key, const std::string& value);
+    // Remembers a device of a user (the ten seen last per user).
+    Status registerDevice(const DeviceRecord& device);
+    // Seen last first.
+    Result<std::vector<DeviceRecord>> devicesOf(std::uint32_t userId);
+
+    // --- Invitations ---
+    // The user's invitation state. Rewards his invitees (and he himself) have earned since the
+    // last look are credited as waiting, each exactly once.
+    Result<InviteProgress> inviteProgress(std::uint32_t userId, const InviteRules& rules);
+    // Binds the invitee to an inviter and gives the invitee the bind bonus at once; the cards
+    // given. NotFound: no such inviter (or invitee); Conflict: an inviter is bound already;
+    // Refused (error() says why): one's own code, one's own invitee, or too late.
+    Result<int> bindInviter(std::uint32_t inviteeId, std::uint32_t inviterId, const InviteRules& rules);
+    // Adds every waiting reward to the user's cards, each once; the cards given. Refused when
+    // nothing is waiting.
+    Result<int> claimInviteRewards(std::uint32_t userId, const InviteRules& rules);
+
+    // --- Shop ---
+    // Active products of a type, in their order.
+    Result<std::vector<ProductRecord>> products(int typeId);
+    Status saveProduct(const ProductRecord& product);
+    // A new order (with a random, unguessable id) for a product.
+    Result<OrderRecord> createOrder(std::uint32_t userId, const ProductRecord& product, int kindId);
+    Result<OrderRecord> findOrder(const std::string& orderId);
+    // Marks a paid order and adds its cards, exactly once: Ok the first time; Conflict when it
+    // was confirmed before (nothing added); NotFound for an unknown order; Refused when the
+    // amount paid is not the order's price.
+    Result<OrderConfirmation> confirmOrder(const std::string& orderId, int paidPrice);
 
   private:
     Store() = default;
     std::int64_t now() const;
     Status exec(const char* sql);
     Status migrate();
+    // Inside a transaction: changes a user's cards and writes the ledger row; the new count.
+    Result<int> changeCards(std::uint32_t userId, int delta, const std::string& reason,
+                            const std::string& ref);
+    // Inside a transaction: picks a free user id and game id for a new user.
+    Result<UserRecord> allocateUser(UserRecord profile);
+    // The stored password (and, when `secrets`, a current login secret) against the text.
+    Result<UserRecord> checkCredential(std::uint32_t userId, const std::string& text, bool secrets);
+    // Whether the text is one of the user's login secrets that have not expired.
+    Result<bool> secretMatches(std::uint32_t userId, const std::string& secret);
+    // Inside a transaction: credits the invitation rewards earned so far (see inviteProgress).
+    Status creditInviteRewards(std::uint32_t userId, const InviteRules& rules);
 
     sqlite3* db_ = nullptr;
     OpenOptions options_;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 #include "server/store/Store.h"
 #include "server/store/StoreSql.h"
 
@@ -47,17 +50,6 @@ Result<RoomRecord> Store::createRoom(std::uint32_t ownerId, std::uint16_t server
     using R = Result<RoomRecord>;
     sql::Transaction tx(db_);
     if (!tx.begun()) return R::failed(tx.begun());
-    Statement take(db_, "UPDATE users SET room_cards = room_cards - ? WHERE user_id = ? AND room_cards >= ?");
-    take.bind(1, cost).bind(2, ownerId).bind(3, cost);
-    if (Status st = sql::run(take); !st) return R::failed(st);
-    if (sqlite3_changes(db_) != 1) {
-        Statement who(db_, "SELECT 1 FROM users WHERE user_id = ?");
-        who.bind(1, ownerId);
-        const int rc = who.step();
-        if (rc == SQLITE_ROW) return R::fail(StoreResult::NotEnoughCards);
-        if (rc == SQLITE_DONE) return R::notFound();
-        return sql::failure<RoomRecord>(who, rc);
-    }
     for (int attempt = 0; attempt < 64; ++attempt) {
         const std::uint32_t number = pickNumber();
         Statement ins(
@@ -68,7 +60,8 @@ Result<RoomRecord> Store::createRoom(std::uint32_t ownerId, std::uint16_t server
         ins.bind(6, rule.honourRule).bind(7, rule.gangBase).bind(8, rule.ciBase).bind(9, rule.zimoMult);
         ins.bind(10, cost).bind(11, now());
         const int rc = ins.step();
-        if ((rc & 0xff) == SQLITE_CONSTRAINT) continue;  // number in use by an open room
+        if (rc == SQLITE_CONSTRAINT_FOREIGNKEY) return R::notFound();  // no such owner
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) continue;                // number in use by an open room
         if (rc != SQLITE_DONE) return sql::failure<RoomRecord>(ins, rc);
         RoomRecord out;
         out.roomId = sqlite3_last_insert_rowid(db_);
@@ -78,6 +71,9 @@ Result<RoomRecord> Store::createRoom(std::uint32_t ownerId, std::uint16_t server
         out.rule = rule;
         out.cardsPaid = cost;
         out.open = true;
+        // The cards go with the room or not at all.
+        auto paid = changeCards(ownerId, -cost, "room", std::to_string(out.roomId));
+        if (!paid) return R::failed(paid);
         if (Status st = tx.commit(); !st) return R::failed(st);
         return out;
     }
@@ -133,8 +129,10 @@ Status Store::closeRoom(std::int64_t roomId, const std::string& reason, bool ref
     const int rc = get.step();
     if (rc == SQLITE_DONE) return Status::notFound();
     if (rc != SQLITE_ROW) return sql::failure<Done>(get, rc);
-    const std::int64_t owner = get.i64(0), paid = get.i64(1), status = get.i64(2);
-    if (status != 0) return okStatus();  // already closed: never refund twice
+    const auto owner = static_cast<std::uint32_t>(get.i64(0));
+    const auto paid = static_cast<int>(get.i64(1));
+    if (get.i64(2) != 0) return okStatus();  // already closed: never refund twice
+    get.reset();
     Statement close(db_, "UPDATE rooms SET status = 1, close_reason = ?, closed_at = ? WHERE room_id = ?");
     close.bind(1, reason).bind(2, now()).bind(3, roomId);
     if (Status st = sql::run(close); !st) return st;
@@ -142,9 +140,8 @@ Status Store::closeRoom(std::int64_t roomId, const std::string& reason, bool ref
     free.bind(1, roomId);
     if (Status st = sql::run(free); !st) return st;
     if (refund && paid > 0) {
-        Statement back(db_, "UPDATE users SET room_cards = room_cards + ? WHERE user_id = ?");
-        back.bind(1, paid).bind(2, owner);
-        if (Status st = sql::run(back); !st) return st;
+        auto back = changeCards(owner, paid, "refund", std::to_string(roomId));
+        if (!back) return Status::failed(back);
     }
     return tx.commit();
 }
@@ -154,14 +151,29 @@ Result<int> Store::closeRoomsOfServer(std::uint16_t serverId, const std::string&
     sql::Transaction tx(db_);
     if (!tx.begun()) return R::failed(tx.begun());
     // Rooms whose first hand never started give their cards back, as a dissolve would.
-    Statement refund(
-        db_,
-        "UPDATE users SET room_cards = room_cards + (SELECT COALESCE(SUM(r.cards_paid), 0) FROM rooms r "
-        "WHERE r.owner_id = users.user_id AND r.server_id = ? AND r.status = 0 AND NOT EXISTS "
-        "(SELECT 1 FROM matches m WHERE m.room_id = r.room_id AND m.hands_played > 0)) "
-        "WHERE user_id IN (SELECT owner_id FROM rooms WHERE server_id = ? AND status = 0)");
-    refund.bind(1, serverId).bind(2, serverId);
-    if (Status st = sql::run(refund); !st) return R::failed(st);
+    struct Refund {
+        std::uint32_t owner;
+        int cards;
+        std::int64_t roomId;
+    };
+    std::vector<Refund> refunds;
+    {
+        Statement unplayed(
+            db_,
+            "SELECT r.owner_id, r.cards_paid, r.room_id FROM rooms r WHERE r.server_id = ? AND "
+            "r.status = 0 AND r.cards_paid > 0 AND NOT EXISTS (SELECT 1 FROM matches m WHERE "
+            "m.room_id = r.room_id AND m.hands_played > 0)");
+        unplayed.bind(1, serverId);
+        int rc;
+        while ((rc = unplayed.step()) == SQLITE_ROW)
+            refunds.push_back({static_cast<std::uint32_t>(unplayed.i64(0)), static_cast<int>(unplayed.i64(1)),
+                               unplayed.i64(2)});
+        if (rc != SQLITE_DONE) return sql::failure<int>(unplayed, rc);
+    }
+    for (const Refund& r : refunds) {
+        auto back = changeCards(r.owner, r.cards, "refund", std::to_string(r.roomId));
+        if (!back) return R::failed(back);
+    }
     Statement free(
         db_,
         "DELETE FROM room_members WHERE room_id IN (SELECT room_id FROM rooms WHERE server_id = ? AND "

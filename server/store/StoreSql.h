@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "server/store/Records.h"
 #include "server/store/Result.h"
 #include "server/store/Statement.h"
 
@@ -70,3 +71,11 @@ class Transaction {
 };
 
 }  // namespace store::sql
+
+namespace store {
+// The users columns every user read selects, and the record they make from column `first` on.
+extern const char* const kUserColumns;
+UserRecord readUser(const Statement& s, int first);
+// A login secret is 32 lowercase hex digits; nothing else is looked up as one.
+bool looksLikeSecret(const std::string& text);
+}  // namespace store

@@ -159,3 +159,34 @@ TEST_F(ServerRoomLife, KeepAliveProbesAndTheSilenceLimit) {
 
 }  // namespace
 }  // namespace server::room::test
+
+namespace server::room::test {
+namespace {
+
+using ServerRoomRegistry = RoomFixture;
+
+TEST_F(ServerRoomRegistry, AServerIsListedWithItsUsersWhileItRuns) {
+    auto listed = [this] {
+        server_->sync();
+        return openStore()->servers(106, 0).value();
+    };
+    auto servers = listed();
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].serverId, 1);
+    EXPECT_EQ(servers[0].kindId, 106);
+    EXPECT_EQ(servers[0].host, "127.0.0.1");
+    EXPECT_EQ(servers[0].port, server_->port());
+    EXPECT_EQ(servers[0].onlineCount, 0u);
+    EXPECT_FALSE(servers[0].name.empty());
+
+    auto a = logon(kFirstUser);
+    auto b = logon(kFirstUser + 1);
+    server_->reportOnline();
+    EXPECT_EQ(listed()[0].onlineCount, 2u);
+
+    server_->stop();
+    EXPECT_TRUE(openStore()->servers(106, 0)->empty());
+}
+
+}  // namespace
+}  // namespace server::room::test

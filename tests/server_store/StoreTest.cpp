@@ -11,7 +11,7 @@
 using namespace store;
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mj-store-XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -62,7 +62,8 @@ TEST_F(StoreTest, PasswordsAreHashedAndChecked) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM users WHERE CAST(pw_hash AS TEXT) LIKE '%pw1%'", -1, &st, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM users WHERE CAST(pw_hash AS TEXT) LIKE '%pw1%'", -1, &st,
+                       nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 0);
     sqlite3_finalize(st);
