@@ -87,12 +87,12 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
 
     auto db = openStore();
     ASSERT_TRUE(db);
-    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     auto m = db->findMatch(matches[0]);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->handsPlayed, 4);
-    EXPECT_EQ(db->roundsOfMatch(matches[0]).size(), 4u);
+    EXPECT_EQ(db->roundsOfMatch(matches[0])->size(), 4u);
     // The totals the clients show are the stored ones, and they sum to zero.
     int sum = 0;
     for (const auto& p : s[0].players) {
@@ -108,7 +108,7 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
 
     // The claim path against the real server: chair 1's peng of the first 5p lost to chair 2's pi
     // ci, and somewhere in the match a claim offer was passed (code 0 on the wire).
-    const auto rounds = db->roundsOfMatch(matches[0]);
+    const auto rounds = db->roundsOfMatch(matches[0]).value();
     ASSERT_FALSE(rounds.empty());
     EXPECT_EQ(rounds[0].winner, 2);
     EXPECT_EQ(rounds[0].winKind, 0x1000u);
@@ -150,7 +150,9 @@ std::string storedMatch(MatchHarness& harness) {
     std::string error;
     auto db = store::Store::open(harness.storePath(), &error);
     if (!db) return "no store: " + error;
-    const auto ids = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    const auto found = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    if (!found) return "matches: " + found.error();
+    const std::vector<int64_t>& ids = *found;
     if (ids.size() != 1) return "matches: " + std::to_string(ids.size());
     const auto m = db->findMatch(ids[0]);
     if (!m) return "no match";
@@ -164,7 +166,7 @@ std::string storedMatch(MatchHarness& harness) {
         for (size_t k = 1; k < p.counters.size(); ++k) o << ' ' << p.counters[k];
         o << '\n';
     }
-    for (const auto& round : db->roundsOfMatch(ids[0])) {
+    for (const auto& round : db->roundsOfMatch(ids[0]).value()) {
         o << "round " << round.roundNo << " banker " << round.banker << " winner " << round.winner << " kind "
           << round.winKind << " tile " << int(round.winTile) << " ci " << int(round.ciTile) << '\n'
           << "  hands " << round.handText << "\n  plays " << round.playRecord << '\n';
@@ -262,7 +264,7 @@ TEST_F(VoteTest, DissolveVoteAllAgreeEndsTheMatchEarly) {
     expectSameMatch(s);
     auto db = openStore();
     ASSERT_TRUE(db);
-    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_LT(db->findMatch(matches[0])->handsPlayed, 4);
 }
