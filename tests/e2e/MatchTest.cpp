@@ -166,7 +166,9 @@ std::string storedMatch(MatchHarness& harness) {
         for (size_t k = 1; k < p.counters.size(); ++k) o << ' ' << p.counters[k];
         o << '\n';
     }
-    for (const auto& round : db->roundsOfMatch(ids[0]).value()) {
+    const auto rounds = db->roundsOfMatch(ids[0]);
+    if (!rounds) return "rounds: " + rounds.error();
+    for (const auto& round : *rounds) {
         o << "round " << round.roundNo << " banker " << round.banker << " winner " << round.winner << " kind "
           << round.winKind << " tile " << int(round.winTile) << " ci " << int(round.ciTile) << '\n'
           << "  hands " << round.handText << "\n  plays " << round.playRecord << '\n';
