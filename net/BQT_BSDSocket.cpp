@@ -86,6 +86,17 @@ struct BQT_BSDSocket::Core {
         reportDrop();
     }
 
+    // Drops a descriptor that did not connect.
+    void unpublish(int s) {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (fd == s) fd = -1;
+        ::close(s);
+    }
+
+    enum class ConnectStep { Connected, NextAddress, GiveUp };
+    // Connects c (non-blocking) and waits for the handshake; GiveUp when the failure was
+    // reported here (or the close was asked for) and no other address is to be tried.
+    ConnectStep connectOne(int c, const addrinfo* ai);
     void doconnect(const std::string& host, int port);
     void clientSendAndRecv(int s);
 };
@@ -118,23 +129,28 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
         }
     }
 
+    // Every address gets a non-blocking connect and at most the ready wait: a peer that never
+    // answers (a full backlog, a filter that drops the handshake) costs two seconds, not the
+    // kernel's two-minute handshake retries.
     int s = -1;
     for (addrinfo* ai = res; ai; ai = ai->ai_next) {
-        const int c = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        const int c =
+            ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
         if (c < 0) continue;
         if (!publish(c)) {
             ::close(c);
             break;
         }
-        if (::connect(c, ai->ai_addr, ai->ai_addrlen) == 0) {
+        const ConnectStep step = connectOne(c, ai);
+        if (step == ConnectStep::Connected) {
             s = c;
             break;
         }
-        {
-            std::lock_guard<std::mutex> lock(fdMutex);
-            fd = -1;
-            ::close(c);
+        if (step == ConnectStep::GiveUp) {
+            freeaddrinfo(res);
+            return;
         }
+        unpublish(c);
         if (interrupted()) break;
     }
     freeaddrinfo(res);
@@ -147,17 +163,22 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
         withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
         return;
     }
+    withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDidConnectionSuccess(); });
+    clientSendAndRecv(s);
+}
 
-    const int flags = fcntl(s, F_GETFL, 0);
-    if (flags < 0)
-        ENG_LOG("fcntl F_GETFL error = %s\n", strerror(errno));
-    else if (fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0)
-        ENG_LOG("fcntl F_SETFL error = %s\n", strerror(errno));
+BQT_BSDSocket::Core::ConnectStep BQT_BSDSocket::Core::connectOne(int c, const addrinfo* ai) {
+    int rc;
+    do {
+        rc = ::connect(c, ai->ai_addr, ai->ai_addrlen);
+    } while (rc < 0 && errno == EINTR);
+    // EINPROGRESS is the normal answer of a non-blocking connect; anything else is a refusal.
+    if (rc < 0 && errno != EINPROGRESS) return ConnectStep::NextAddress;
 
-    const SocketReadiness ready = readyWait(s, kSocketReadyWaitMs);
+    const SocketReadiness ready = readyWait(c, kSocketReadyWaitMs);
     if (interrupted()) {
         leaveOnRequest();
-        return;
+        return ConnectStep::GiveUp;
     }
     if (ready != SocketReadiness::Ready) {
         if (ready == SocketReadiness::Timeout)
@@ -166,18 +187,19 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
             ENG_LOG("select error:%s\n", strerror(errno));
         reportDrop();
         closeFd();
-        return;
+        return ConnectStep::GiveUp;
     }
     int pending = 0;
     socklen_t len = sizeof pending;
-    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
+    if (getsockopt(c, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
         ENG_LOG("socket error");
         reportDrop();
         closeFd();
-        return;
+        return ConnectStep::GiveUp;
     }
-    withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDidConnectionSuccess(); });
-    clientSendAndRecv(s);
+    // The handshake ended in an error (refused, unreachable): this address is not connectable.
+    if (pending != 0) return ConnectStep::NextAddress;
+    return ConnectStep::Connected;
 }
 
 void BQT_BSDSocket::Core::clientSendAndRecv(int s) {
@@ -265,6 +287,13 @@ BQT_BSDSocket* BQT_BSDSocket::createWithNoAutoRelease() {
 BQT_BSDSocket::~BQT_BSDSocket() {
     setDelegate(nullptr);
     core_->requestStop();
+    // The stop flag and the shutdown end the loop, and a connect in progress, within one turn.
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();  // released from its own thread: it leaves right after this
+        else
+            thread_.join();
+    }
 }
 
 void BQT_BSDSocket::setDelegate(BQT_BSDSocketDelegate* delegate) {
@@ -277,12 +306,13 @@ void BQT_BSDSocket::doconnect(const char* host, int port) {
 }
 
 bool BQT_BSDSocket::startThread(const char* host, int port) {
+    if (thread_.joinable()) return false;
     ++g_liveThreads;
     try {
-        std::thread([core = core_, h = std::string(host ? host : ""), port] {
+        thread_ = std::thread([core = core_, h = std::string(host ? host : ""), port] {
             core->doconnect(h, port);
             --g_liveThreads;
-        }).detach();
+        });
     } catch (...) {
         --g_liveThreads;
         return false;
