@@ -97,11 +97,22 @@ struct BQT_BSDSocket::Core {
     // Connects c (non-blocking) and waits for the handshake; GiveUp when the failure was
     // reported here (or the close was asked for) and no other address is to be tried.
     ConnectStep connectOne(int c, const addrinfo* ai);
-    void doconnect(const std::string& host, int port);
+    // Resolves and connects; the connected descriptor, or -1 once the failure was reported as
+    // the flavour reports it.
+    int connectProcedure(const std::string& host, int port);
+    void doconnect(const std::string& host, int port) {
+        const int s = connectProcedure(host, port);
+        if (s >= 0) clientSendAndRecv(s);
+    }
+    // The loop alone, on what an earlier connect left (the plaza's thread).
+    void runLoop();
     void clientSendAndRecv(int s);
+
+    // The plaza's outcomes of the connect procedure (see SocketFlavour).
+    bool plaza = false;
 };
 
-void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
+int BQT_BSDSocket::Core::connectProcedure(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -112,8 +123,11 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
         (port < 0 || port > 65535) ? EAI_SERVICE : getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
     if (rc != 0) {
         ENG_LOG("getaddrinfo() failed! error:%d", rc);
-        reportDrop();
-        return;
+        if (plaza)
+            withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
+        else
+            reportDrop();
+        return -1;
     }
     if (res && res->ai_family == AF_INET6) {
         // An IPv4 literal on an IPv6-only network: reach it through the NAT64 prefix.
@@ -148,22 +162,47 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
         }
         if (step == ConnectStep::GiveUp) {
             freeaddrinfo(res);
-            return;
+            return -1;
         }
         unpublish(c);
+        if (plaza) {
+            // The plaza reports every address that did not connect.
+            ENG_LOG("socket connect error");
+            reportDrop();
+        }
         if (interrupted()) break;
     }
     freeaddrinfo(res);
     if (interrupted()) {
         leaveOnRequest();
-        return;
+        return -1;
     }
     if (s < 0) {
-        ENG_LOG("socket connect error");
-        withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
-        return;
+        if (plaza) {
+            // Reported per address already; the loop, finding no socket, reports it once more.
+            ENG_LOG("---------error connect failed");
+        } else {
+            ENG_LOG("socket connect error");
+            withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
+        }
+        return -1;
     }
     withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDidConnectionSuccess(); });
+    return s;
+}
+
+void BQT_BSDSocket::Core::runLoop() {
+    int s = -1;
+    {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (!closed && !stop.load()) s = fd;
+    }
+    if (s < 0) {
+        if (stop.load()) return;
+        ENG_LOG("socket错误，网络断开");
+        reportDrop();
+        return;
+    }
     clientSendAndRecv(s);
 }
 
@@ -278,10 +317,12 @@ void BQT_BSDSocket::Core::clientSendAndRecv(int s) {
     closeFd();
 }
 
-BQT_BSDSocket::BQT_BSDSocket() : core_(std::make_shared<Core>()) {}
+BQT_BSDSocket::BQT_BSDSocket(SocketFlavour flavour) : core_(std::make_shared<Core>()) {
+    core_->plaza = flavour == SocketFlavour::Plaza;
+}
 
 BQT_BSDSocket* BQT_BSDSocket::createWithNoAutoRelease() {
-    return new BQT_BSDSocket();
+    return new BQT_BSDSocket(SocketFlavour::Room);
 }
 
 BQT_BSDSocket::~BQT_BSDSocket() {
@@ -306,11 +347,23 @@ void BQT_BSDSocket::doconnect(const char* host, int port) {
 }
 
 bool BQT_BSDSocket::startThread(const char* host, int port) {
+    return launch([h = std::string(host ? host : ""), port](Core& core) { core.doconnect(h, port); });
+}
+
+bool BQT_BSDSocket::connectHere(const char* host, int port) {
+    return core_->connectProcedure(host ? host : "", port) >= 0;
+}
+
+bool BQT_BSDSocket::startLoopThread() {
+    return launch([](Core& core) { core.runLoop(); });
+}
+
+bool BQT_BSDSocket::launch(std::function<void(Core&)> body) {
     if (thread_.joinable()) return false;
     ++g_liveThreads;
     try {
-        thread_ = std::thread([core = core_, h = std::string(host ? host : ""), port] {
-            core->doconnect(h, port);
+        thread_ = std::thread([core = core_, body = std::move(body)] {
+            body(*core);
             --g_liveThreads;
         });
     } catch (...) {
