@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plaza/wire/PlazaRecords.h"
-#include "plaza/wire/PlazaWireFuzz.h"
+#include "fuzz/plaza_wire/PlazaWireFuzz.h"
 #include "tests/room_wire/WireTestUtil.h"
 
 using namespace plaza::wire;

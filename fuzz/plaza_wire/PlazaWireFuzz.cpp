@@ -1,4 +1,4 @@
-#include "plaza/wire/PlazaWireFuzz.h"
+#include "fuzz/plaza_wire/PlazaWireFuzz.h"
 
 #include <algorithm>
 #include <cstdlib>
