@@ -267,7 +267,8 @@ bool BQT_RoomClientResponse::OnSocketMainServerInfoWithCommand(uint16_t sub, con
     counts.reserve(list.entries.size());
     for (const w::OnlineCountEntry& e : list.entries)
         counts.push_back(
-            eng::RefPtr<ServerOnLineCount>::adopt(ServerOnLineCount::createWithNoAutoRelease(e)));
+            eng::RefPtr<ServerOnLineCount>::adopt(
+                ServerOnLineCount::createWithNoAutoRelease(e.kindId, e.serverId, e.onlineCount)));
     post(name, &counts);
     return true;
 }
