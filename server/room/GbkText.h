@@ -1,24 +1,13 @@
 #pragma once
-// UTF-8 <-> GBK for the text fields of the room protocol (nicknames, system messages, refusal
-// texts). The server works in UTF-8; the wire carries GBK.
+// The room server's GBK text helpers: the servers' shared ones (room/wire/GbkText.h).
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include "room/wire/GbkText.h"
 
 namespace server::room {
 
-// GBK bytes of a UTF-8 text. Characters GBK cannot hold become '?'; malformed input bytes too.
-std::string utf8ToGbk(std::string_view utf8);
-// UTF-8 of GBK bytes; malformed or unknown sequences become '?'.
-std::string gbkToUtf8(std::string_view gbk);
-
-// The longest prefix of `gbk` of at most maxBytes bytes that does not split a two-byte character.
-std::string_view cutGbk(std::string_view gbk, size_t maxBytes);
-
-// Writes the GBK form of `utf8` into field[0, size), cut on a character boundary and
-// zero-terminated, zeros to the end.
-void setGbkField(uint8_t* field, size_t size, std::string_view utf8);
+using ::room::wire::cutGbk;
+using ::room::wire::gbkToUtf8;
+using ::room::wire::setGbkField;
+using ::room::wire::utf8ToGbk;
 
 }  // namespace server::room

@@ -1,4 +1,4 @@
-#include "server/room/GbkText.h"
+#include "room/wire/GbkText.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace server::room {
+namespace room::wire {
 
 namespace {
 
@@ -89,4 +89,4 @@ void setGbkField(uint8_t* field, size_t size, std::string_view utf8) {
     for (size_t i = 0; i < cut.size(); ++i) field[i] = static_cast<uint8_t>(cut[i]);
 }
 
-}  // namespace server::room
+}  // namespace room::wire
