@@ -8,8 +8,8 @@
 
 namespace plazatext {
 
-// field[0, size) up to its first zero byte (or all of it), GBK converted to UTF-8; a character
-// cut in half or an invalid byte ends the text.
+// field[0, size) up to its first zero byte (or all of it), GBK converted to UTF-8 (a character
+// that cannot be converted becomes '?').
 std::string gbkFieldToUtf8(const uint8_t* field, size_t size);
 std::string gbkToUtf8(std::string_view gbk);
 

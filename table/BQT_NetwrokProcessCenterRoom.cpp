@@ -13,9 +13,10 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "room/records/BQT_ServerRecords.h"
-#include "session/WeChatBQT_GameControl.h"
-#include "session/DialogPresenter.h"
+#include "room/wire/RoomCommands.h"
 #include "session/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
@@ -30,9 +31,9 @@ using bqt_table::showNode;
 
 namespace {
 
-constexpr uint16_t kRoomClosed = 0x1000;
-constexpr uint16_t kRoomDissolved = 0x1002;
-constexpr uint16_t kShowAsAlert = 0x0002;
+constexpr uint16_t kRoomClosed = room::wire::SMT_CLOSE_ROOM;
+constexpr uint16_t kRoomDissolved = room::wire::SMT_CLOSE_ROOM | room::wire::SMT_ALERT;
+constexpr uint16_t kShowAsAlert = room::wire::SMT_ALERT;
 constexpr size_t kSeatNameChars = 4;
 
 const char* honourText(uint16_t rule) {
@@ -43,8 +44,7 @@ const char* honourText(uint16_t rule) {
 
 // --- The room record ---
 
-void BQT_NetwrokProcessCenter::WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo* raw) {
-    eng::RefPtr<WeChatBQT_GameTableUserInfo> record = eng::RefPtr<WeChatBQT_GameTableUserInfo>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatGameTagUserInfo(const eng::RefPtr<WeChatBQT_GameTableUserInfo>& record) {
     if (!record) return;
     BQT_AppData* app = BQT_AppData::getInstance();
     app->privateRoom = 1;
@@ -210,16 +210,15 @@ void BQT_NetwrokProcessCenter::WeChatGameTimeUpdate() {
     session::showCountdown(kRoomTimePromptSeconds);
 }
 
-void BQT_NetwrokProcessCenter::WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* raw) {
-    eng::RefPtr<WeChatBQT_GameUserProps> record = eng::RefPtr<WeChatBQT_GameUserProps>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatGameUpDataUserRoomCard(
+    const eng::RefPtr<WeChatBQT_GameUserProps>& record) {
     if (record && record->getUserId() == LB_User::getInstance()->getUserID())
         LB_User::getInstance()->setRoomCardCount(record->getRoomCardCount());
 }
 
 // --- Dissolving ---
 
-void BQT_NetwrokProcessCenter::WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo* raw) {
-    eng::RefPtr<WeChatBQT_DismissGameInfo> record = eng::RefPtr<WeChatBQT_DismissGameInfo>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatOnUserReqDismiss(const eng::RefPtr<WeChatBQT_DismissGameInfo>& record) {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     if (!record || !scene) return;
     auto place = [scene](bool buttons) {

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace room::wire {
-
 namespace {
 
 // Bytes of the UTF-8 character at p: its lead byte and the continuation bytes that follow
@@ -26,49 +24,56 @@ size_t gbkSkip(const char* p, size_t left) {
     return b >= 0x81 && b <= 0xFE && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 ? 2 : 1;
 }
 
-// Converts with iconv, replacing what cannot be converted by '?' and skipping that character
-// (its length given by `skip`).
+// iconv with every unusable character (its length given by `skip`) replaced.
 template <typename Skip>
-std::string convert(const char* to, const char* from, std::string_view in, Skip skip) {
+std::string convert(const char* to, const char* from, std::string_view in, Skip skip, size_t* replaced) {
+    size_t bad = 0;
     std::string out;
-    if (in.empty()) return out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-    out.resize(in.size() * 2 + 8);
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    size_t used = 0;
-    while (inLeft > 0) {
-        char* outPtr = out.data() + used;
-        size_t outLeft = out.size() - used;
-        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        used = out.size() - outLeft;
-        if (rc != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
+    if (!in.empty()) {
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            // No converter on this system: nothing can be read, all of it is replaced.
+            if (replaced) *replaced = in.size();
+            return std::string(in.size(), kReplacement);
         }
-        // EILSEQ or EINVAL: one unusable character.
-        const size_t n = std::min(inLeft, skip(inPtr, inLeft));
-        inPtr += n;
-        inLeft -= n;
-        if (used + 1 > out.size()) out.resize(out.size() * 2);
-        out[used++] = '?';
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(in.size() * 2 + 8);
+        char* inPtr = const_cast<char*>(in.data());
+        size_t inLeft = in.size();
+        size_t used = 0;
+        while (inLeft > 0) {
+            char* outPtr = out.data() + used;
+            size_t outLeft = out.size() - used;
+            const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            used = out.size() - outLeft;
+            if (rc != static_cast<size_t>(-1)) break;
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // EILSEQ or EINVAL: one unusable character.
+            const size_t n = std::min(inLeft, skip(inPtr, inLeft));
+            inPtr += n;
+            inLeft -= n;
+            if (used + 1 > out.size()) out.resize(out.size() * 2);
+            out[used++] = kReplacement;
+            ++bad;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        iconv_close(cd);
+        out.resize(used);
     }
-    iconv_close(cd);
-    out.resize(used);
+    if (replaced) *replaced = bad;
     return out;
 }
 
 }  // namespace
 
-std::string utf8ToGbk(std::string_view utf8) {
-    return convert("GBK", "UTF-8", utf8, utf8Skip);
+std::string utf8ToGbk(std::string_view utf8, size_t* replaced) {
+    return convert(kWireCharset, "UTF-8", utf8, utf8Skip, replaced);
 }
 
-std::string gbkToUtf8(std::string_view gbk) {
-    return convert("UTF-8", "GBK", gbk, gbkSkip);
+std::string gbkToUtf8(std::string_view gbk, size_t* replaced) {
+    return convert("UTF-8", kWireCharset, gbk, gbkSkip, replaced);
 }
 
 std::string_view cutGbk(std::string_view gbk, size_t maxBytes) {
@@ -79,14 +84,6 @@ std::string_view cutGbk(std::string_view gbk, size_t maxBytes) {
         end += n;
     }
     return gbk.substr(0, end);
-}
-
-void setGbkField(uint8_t* field, size_t size, std::string_view utf8) {
-    if (size == 0) return;
-    std::memset(field, 0, size);
-    const std::string gbk = utf8ToGbk(utf8.substr(0, utf8.find('\0')));
-    const std::string_view cut = cutGbk(gbk, size - 1);
-    for (size_t i = 0; i < cut.size(); ++i) field[i] = static_cast<uint8_t>(cut[i]);
 }
 
 }  // namespace room::wire

@@ -1,7 +1,9 @@
 #include "server/plaza/PlazaService.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include "net/codec/InitialKey.h"
 #include "plaza/wire/PlazaRecords.h"
@@ -44,6 +46,13 @@ std::uint32_t randomNumber() {
     net::codec::CreateGuid(bytes);
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// Writes the GBK form of `utf8` into field[0, size), cut on a character boundary, zero-terminated.
+template <size_t N>
+void gbkField(std::array<uint8_t, N>& field, std::string_view utf8) {
+    const std::string gbk = ::room::wire::utf8ToGbk(utf8.substr(0, utf8.find('\0')));
+    ::room::wire::setText(field, ::room::wire::cutGbk(gbk, N - 1));
 }
 
 // A password digest as the client sends it: 32 lowercase hexadecimal digits.
@@ -89,7 +98,7 @@ w::GameServerRecord serverRecordOf(const store::GameServerRecord& s, std::uint32
     ::room::wire::setText(r.domain, s.host);
     r.onlineCount = s.onlineCount;
     r.values[w::kUserLimitValue] = userLimit;
-    ::room::wire::setGbkField(r.name.data(), r.name.size(), s.name);
+    gbkField(r.name, s.name);
     return r;
 }
 
@@ -104,9 +113,8 @@ w::GameKindRecord kindRecordOf(const store::GameKindRecord& k,
             r.onlineCount += s.onlineCount;
             ++r.serverCount;
         }
-    ::room::wire::setGbkField(r.name.data(), r.name.size(), k.name);
-    ::room::wire::setGbkField(r.detail.data(), r.detail.size(),
-                              k.description.empty() ? text::kKindDetail : k.description);
+    gbkField(r.name, k.name);
+    gbkField(r.detail, k.description.empty() ? text::kKindDetail : k.description);
     r.enabled = 1;
     return r;
 }
@@ -334,7 +342,7 @@ void PlazaService::answer(ConnId conn, const Logon& logon, const store::UserReco
         ok.gameId = u.gameId;
         ok.gender = u.gender;
         ok.roomCards = u.roomCards;
-        ::room::wire::setGbkField(ok.nickname.data(), ok.nickname.size(), u.nickname);
+        gbkField(ok.nickname, u.nickname);
         send(conn, w::MDM_GP_LOGON, w::SUB_GP_WECHAT_SUCCESS, w::encode(ok));
     } else {
         w::LogonSuccess ok;
@@ -343,7 +351,7 @@ void PlazaService::answer(ConnId conn, const Logon& logon, const store::UserReco
         ok.faceId = u.faceId;
         ::room::wire::setText(ok.password, logon.password);
         // The client keeps the name it is shown as its account name.
-        ::room::wire::setGbkField(ok.nickname.data(), ok.nickname.size(), logon.account);
+        gbkField(ok.nickname, logon.account);
         send(conn, w::MDM_GP_LOGON, w::SUB_GP_LOGON_SUCCESS, w::encode(ok));
     }
     const PlazaSwitches& sw = list->switches;

@@ -49,13 +49,12 @@ class UserRecorder : public BQT_RoomClientRequestDelegate {
     void logonRoomError(const std::string& text) override { errors.push_back(text); }
     void getTableListInfo(const BQT_TableStatusList&) override {}
     void updateTableLock(uint8_t, uint8_t, uint16_t) override {}
-    void userComeToRoom(GlobalUserData* user) override {
+    void userComeToRoom(const eng::RefPtr<GlobalUserData>& user) override {
         users.push_back({user->getUserId(), user->getTableId(), user->getChairId()});
-        user->release();
     }
     void updateUserStatusByID(uint32_t, uint16_t, uint16_t, uint8_t) override {}
-    void userSitFailed(BQT_GameSitFailed*) override {}
-    void updateUserScore(GlobalUserData* user) override { user->release(); }
+    void userSitFailed(const eng::RefPtr<BQT_GameSitFailed>&) override {}
+    void updateUserScore(const eng::RefPtr<GlobalUserData>&) override {}
 
     struct Seen {
         uint32_t userId;
@@ -248,7 +247,7 @@ TEST_F(PlazaSignIn, ASeatedUserIsSentBackToHisRoom) {
         const auto head = c.expectRecord<wire::PrivateUserHead>(wire::MDM_GR_USER, wire::SUB_GR_USER_COME);
         ASSERT_EQ(head.userId, user.userId);
         c.sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM,
-                     wire::CreateRoomRequest{wire::RoomRule{4, 0, 1, 1, 5, 1}});
+                     wire::CreateRoomRequest{wire::RoomRule{4, 0, 1, 1, 5, 2}});
         const auto sit = c.expectRecord<wire::UserStatus>(wire::MDM_GR_USER, wire::SUB_GR_USER_STATUS);
         ASSERT_EQ(sit.chairId, 0);
         table = sit.tableId;

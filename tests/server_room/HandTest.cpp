@@ -263,7 +263,7 @@ std::vector<CiCase> ciCases() {
                        z6,
                        {},
                        {},
-                       {-3, 9, -3, -3}});
+                       {-7, 21, -7, -7}});
         out.push_back({"mingCiExposed",
                        hard,
                        gt::exposedMingCiScript(0, 2),
@@ -278,7 +278,7 @@ std::vector<CiCase> ciCases() {
                        p1,
                        {-2, -2, 6, -2},
                        {},
-                       {-3, -3, 9, -3}});
+                       {-7, -7, 21, -7}});
         out.push_back({"mingCiAdded",
                        hard,
                        gt::addedMingCiScript(),
@@ -293,7 +293,7 @@ std::vector<CiCase> ciCases() {
                        p1,
                        {-2, -2, 6, -2},
                        {},
-                       {-3, -3, 9, -3}});
+                       {-7, -7, 21, -7}});
         out.push_back({"anCi",
                        hard,
                        gt::anCiScript(0),
@@ -308,7 +308,7 @@ std::vector<CiCase> ciCases() {
                        p1,
                        {},
                        {12, -4, -4, -4},
-                       {18, -6, -6, -6}});
+                       {42, -14, -14, -14}});
     }
     return out;
 }
@@ -355,6 +355,8 @@ TEST_F(ServerRoomHand, EqualClaimsGoToTheFirstChairAfterThePlayer) {
     deals_.push(gt::buildDeal(gt::tieScript(0, {1, 3})));
     Table t = seatFour();
     sendAct(t, play(0, "5p"));
+    // Answer only once the offers are out: an answer that overtakes the play is out of place.
+    for (int c : {3, 1}) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_OPERATE_NOTIFY));
     sendAct(t, act(3, wire::WIK_HU, "5p", true));
     sendAct(t, act(1, wire::WIK_HU, "5p", true));
     for (int c = 0; c < 4; ++c) {
