@@ -91,6 +91,13 @@ struct MatchRecord {
     int64_t endedAt = 0;    // 0 while the match runs
 };
 
+// A player's finished matches by their total: above, below or at zero.
+struct MatchTally {
+    int wins = 0;
+    int losses = 0;
+    int draws = 0;
+};
+
 // The end reason of a match whose every hand was played.
 inline constexpr const char* kAllHandsPlayed = "all hands played";
 

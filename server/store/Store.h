@@ -123,6 +123,8 @@ class Store {
     // A user's matches with their players and totals, newest first.
     Result<std::vector<MatchRecord>> matchHistory(std::uint32_t userId, int limit);
     Result<MatchRecord> findMatchByNumber(const std::string& gameNumber);
+    // Over the user's finished matches.
+    Result<MatchTally> matchTally(std::uint32_t userId);
     Result<RoundRecord> findRound(std::int64_t matchId, int roundNo);
     Result<RoundRecord> findRoundById(std::int64_t roundId);
     // A new random code of digits (at most 12) for a round; the same round keeps its code (and

@@ -225,6 +225,18 @@ Result<std::vector<MatchRecord>> Store::matchHistory(std::uint32_t userId, int l
     return readMatches(s);
 }
 
+Result<MatchTally> Store::matchTally(std::uint32_t userId) {
+    Statement s(
+        db_,
+        "SELECT COALESCE(SUM(p.total > 0), 0), COALESCE(SUM(p.total < 0), 0), COALESCE(SUM(p.total = 0), 0) "
+        "FROM match_players p JOIN matches m ON m.match_id = p.match_id WHERE p.user_id = ? AND "
+        "m.ended_at IS NOT NULL");
+    s.bind(1, userId);
+    const int rc = s.step();
+    if (rc != SQLITE_ROW) return sql::failure<MatchTally>(s, rc);
+    return MatchTally{static_cast<int>(s.i64(0)), static_cast<int>(s.i64(1)), static_cast<int>(s.i64(2))};
+}
+
 Result<std::vector<RoundRecord>> Store::roundsOfMatch(std::int64_t matchId) {
     const std::string text = roundQuery("r.match_id = ?");
     Statement s(db_, text.c_str());

@@ -120,6 +120,10 @@ TEST_F(StoreHistory, MatchesRoundsAndShareCodesAsTheRecordsPagesReadThem) {
     EXPECT_EQ(db_->matchHistory(1, 10)->size(), 1u);
     EXPECT_EQ(db_->matchHistory(2, 1)->size(), 1u);
     EXPECT_TRUE(db_->matchHistory(77, 10)->empty());
+    auto tally = db_->matchTally(2);
+    ASSERT_EQ(tally, StoreResult::Ok);
+    EXPECT_EQ(tally->draws, 2);  // both ended, every total zero
+    EXPECT_EQ(tally->wins + tally->losses, 0);
 
     auto byNumber = db_->findMatchByNumber((*history)[1].gameNumber);
     ASSERT_EQ(byNumber, StoreResult::Ok);
