@@ -1,10 +1,12 @@
 // Sign-in end to end: the real client core (plaza connection, room connection, game control and
-// scene loader) on the virtual clock against a real plaza server and a real room server on
-// loopback, both started in this process on one fresh store. The WeChat login secret is issued
-// through the store, as the web service issues it.
+// scene loader) on the virtual clock against the real web service, plaza server and room server
+// on loopback, all started in this process on one fresh store. The WeChat login goes to the web
+// service with a development authorisation code, in the game client's own envelope; its answer
+// is stored as the client stores it, and the plaza logon takes it from there.
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -27,12 +29,15 @@
 #include "server/plaza/PlazaServer.h"
 #include "server/room/RoomServer.h"
 #include "server/store/Store.h"
+#include "server/web/DevWeChat.h"
+#include "server/web/WebServer.h"
 #include "session/BQT_AppData.h"
 #include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_SceneLoader.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/server_room/TestClient.h"
+#include "tests/server_web/SoapTestClient.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/Singletons.h"
 
@@ -86,6 +91,14 @@ class PlazaSignIn : public EngineTest {
         ro.storePath = storePath_;
         room_ = server::room::RoomServer::start(ro, &error);
         ASSERT_TRUE(room_) << error;
+        server::web::WebSettings ws;
+        ws.port = 0;
+        ws.storePath = storePath_;
+        ws.threads = 4;
+        ws.storeConnections = 2;
+        web_ = server::web::WebServer::start(ws, &error);
+        ASSERT_TRUE(web_) << error;
+        devKey_ = ws.wechatDevKey;
         server::plaza::PlazaServerOptions po;
         po.port = 0;
         po.storePath = storePath_;
@@ -106,6 +119,7 @@ class PlazaSignIn : public EngineTest {
         clock().runUntil([] { return BQT_BSDSocket::liveThreads() == 0; }, 5.0);
         mjtest::resetClient();
         if (plaza_) plaza_->stop();
+        if (web_) web_->stop();
         if (room_) room_->stop();
         db_.reset();
         std::error_code ec;
@@ -113,20 +127,25 @@ class PlazaSignIn : public EngineTest {
         EngineTest::TearDown();
     }
 
-    // A WeChat user as the web service's login leaves him: his id and a login secret stored.
+    // The web service's WeChat login with a fresh authorisation code; the user id and login
+    // secret it answers are stored as the client stores them.
     store::UserRecord wechatUser(const std::string& openId) {
         store::WeChatProfile profile;
         profile.openId = openId;
         profile.nickname = "微信玩家";
-        auto login = db_->loginWithWeChat(profile, 5);
-        EXPECT_TRUE(login);
-        auto secret = db_->issueLoginSecret(login->user.userId, 3600);
-        EXPECT_TRUE(secret);
-        eng::UserDefault::getInstance()->setIntegerForKey("WECHAT_LOGIN_USER_ID",
-                                                          static_cast<int>(login->user.userId));
-        eng::SecureStore::getInstance()->setString("WECHAT_LOGIN_PASSWORD", *secret);
-        secret_ = *secret;
-        return login->user;
+        const std::string code = server::web::makeDevCode(
+            profile, static_cast<std::int64_t>(std::time(nullptr)), "nonce-" + openId, devKey_);
+        auto answer = server::web::test::SoapTestClient(web_->port())
+                          .call("UserLoginWithWX", {{"code", code}, {"siteid", "0"}, {"kindid", "106"}});
+        EXPECT_TRUE(answer.IsObject() && answer.HasMember("Retcode") && answer["Retcode"].GetInt() == 1);
+        if (!answer.IsObject() || !answer.HasMember("UserID") || !answer.HasMember("Password")) return {};
+        const auto userId = static_cast<std::uint32_t>(answer["UserID"].GetInt64());
+        secret_ = answer["Password"].GetString();
+        eng::UserDefault::getInstance()->setIntegerForKey("WECHAT_LOGIN_USER_ID", static_cast<int>(userId));
+        eng::SecureStore::getInstance()->setString("WECHAT_LOGIN_PASSWORD", secret_);
+        auto user = db_->findUser(userId);
+        EXPECT_TRUE(user);
+        return user ? *user : store::UserRecord{};
     }
     bool signedIn(const char* last = "LB_EVENT_LIST_FINISH") {
         return clock().runUntil(
@@ -159,17 +178,18 @@ class PlazaSignIn : public EngineTest {
             10.0);
     }
 
-    std::string dir_, storePath_, secret_;
+    std::string dir_, storePath_, secret_, devKey_;
     std::unique_ptr<store::Store> db_;
     std::unique_ptr<server::room::RoomServer> room_;
     std::unique_ptr<server::plaza::PlazaServer> plaza_;
+    std::unique_ptr<server::web::WebServer> web_;
     std::vector<std::string> posted;
     UserRecorder recorder;
     mjtest::RecordingDialogs dialogs;
 };
 
-// WeChat: plaza logon with the issued secret, the server list with the room server that
-// registered itself, and the room server's logon with the same secret.
+// WeChat: the web service's login, the plaza logon with its secret, the server list with the
+// room server that registered itself, and the room server's logon with the same secret.
 TEST_F(PlazaSignIn, WeChatSignInListsTheRoomServerThatLogsHimOn) {
     const store::UserRecord user = wechatUser("open-1");
     LB_PlazaClientRequest::destroyInstance();
@@ -179,7 +199,7 @@ TEST_F(PlazaSignIn, WeChatSignInListsTheRoomServerThatLogsHimOn) {
     LB_User* me = LB_User::getInstance();
     EXPECT_EQ(me->getUserID(), user.userId);
     EXPECT_EQ(me->getAccountName(), "微信玩家");
-    EXPECT_EQ(me->getRoomCardCount(), 5);
+    EXPECT_EQ(me->getRoomCardCount(), 10) << "a new WeChat user's cards";
     EXPECT_TRUE(me->getIsWeChatLogin());
     EXPECT_EQ(me->getPassword(), secret_);
 

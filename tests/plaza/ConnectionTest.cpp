@@ -74,7 +74,8 @@ TEST_F(PlazaConnection, AServerCloseIsReportedOnceWithinTwoSeconds) {
     auto peer = greet();
     ASSERT_TRUE(peer);
     peer->close();
-    ASSERT_TRUE(waitFrozen([&] { return !wrapper()->isAlive(); }));
+    ASSERT_TRUE(waitFrozen([] { return BQT_BSDSocket::liveThreads() == 0; }));
+    EXPECT_FALSE(wrapper()->isAlive());
     clock().advance(2.1);
     EXPECT_EQ(posted, kLost);
     clock().advance(10.0);
@@ -84,6 +85,8 @@ TEST_F(PlazaConnection, AServerCloseIsReportedOnceWithinTwoSeconds) {
 TEST_F(PlazaConnection, NoPlazaIsReportedWithinTwoSeconds) {
     openPlaza(nettest::closedPort());
     EXPECT_FALSE(wrapper()->isAlive()) << "the refused connect is known when getInstance returns";
+    // The loop, finding no socket, reports the loss once more; let it do so before time moves.
+    ASSERT_TRUE(waitFrozen([] { return BQT_BSDSocket::liveThreads() == 0; }));
     clock().advance(2.1);
     EXPECT_EQ(posted, kLost);
     clock().advance(10.0);
@@ -111,6 +114,8 @@ TEST_F(PlazaConnection, AnUnknownMainCommandDropsTheConnection) {
     ASSERT_TRUE(waitFrozen([&] { return wrapper()->pendingReceiveChunks() > 0; }));
     clock().advance(0.05);
     EXPECT_FALSE(wrapper()->isAlive());
+    // The closed socket ends the loop, which reports it too.
+    ASSERT_TRUE(waitFrozen([] { return BQT_BSDSocket::liveThreads() == 0; }));
     clock().advance(2.1);
     EXPECT_EQ(posted, kLost) << "no WECHAT_LOGIN_FAIL from the packet after it";
     EXPECT_TRUE(waitFrozen([&] { return !peer->poll(); }));
