@@ -108,10 +108,10 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
 
     // The claim path against the real server: chair 1's peng of the first 5p lost to chair 2's pi
     // ci, and somewhere in the match a claim offer was passed (code 0 on the wire).
-    const auto rounds = db->roundsOfMatch(matches[0]);
-    ASSERT_TRUE(rounds && !rounds->empty());
-    EXPECT_EQ((*rounds)[0].winner, 2);
-    EXPECT_EQ((*rounds)[0].winKind, 0x1000u);
+    const auto rounds = db->roundsOfMatch(matches[0]).value();
+    ASSERT_FALSE(rounds.empty());
+    EXPECT_EQ(rounds[0].winner, 2);
+    EXPECT_EQ(rounds[0].winKind, 0x1000u);
     EXPECT_EQ(countLines(runs[1].eventsPath, "I choose peng on 15"), 1);
     EXPECT_EQ(countLines(runs[1].eventsPath, "my peng of 15 lost to chair 2's win"), 1);
     int passes = 0;
@@ -152,7 +152,7 @@ std::string storedMatch(MatchHarness& harness) {
     if (!db) return "no store: " + error;
     const auto found = db->matchesOfUser(MatchHarness::kFirstUser, 10);
     if (!found) return "matches: " + found.error();
-    const auto& ids = *found;
+    const std::vector<int64_t>& ids = *found;
     if (ids.size() != 1) return "matches: " + std::to_string(ids.size());
     const auto m = db->findMatch(ids[0]);
     if (!m) return "no match";
