@@ -103,9 +103,50 @@ void RefArray::push_back(Ref* r) {
     items_.push_back(r);
 }
 
+void RefArray::set(size_t i, Ref* r) {
+    Ref* old = items_.at(i);
+    if (r) r->retain();
+    items_[i] = r;
+    if (old) old->release();
+}
+
 void RefArray::clear() {
     for (Ref* r : items_) r->release();
     items_.clear();
+}
+
+RefDictionary* RefDictionary::create() {
+    auto* d = new RefDictionary;
+    d->autorelease();
+    return d;
+}
+
+RefDictionary::~RefDictionary() {
+    for (auto& [key, r] : items_) r->release();
+}
+
+void RefDictionary::set(const std::string& key, Ref* r) {
+    auto it = items_.find(key);
+    Ref* old = it == items_.end() ? nullptr : it->second;
+    if (r) {
+        r->retain();
+        items_[key] = r;
+    } else if (it != items_.end()) {
+        items_.erase(it);
+    }
+    if (old) old->release();
+}
+
+Ref* RefDictionary::get(const std::string& key) const {
+    auto it = items_.find(key);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+ValueRef* ValueRef::create(Value v) {
+    auto* r = new ValueRef;
+    r->value_ = std::move(v);
+    r->autorelease();
+    return r;
 }
 
 }  // namespace eng

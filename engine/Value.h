@@ -78,6 +78,8 @@ public:
     static RefArray* create();
     ~RefArray() override;
     void push_back(Ref* r);
+    // Replaces entry i (retaining the new object, releasing the old one); i must exist.
+    void set(size_t i, Ref* r);
     Ref* at(size_t i) const { return items_.at(i); }
     size_t size() const { return items_.size(); }
     void clear();
@@ -85,6 +87,36 @@ public:
 
 private:
     std::vector<Ref*> items_;
+};
+
+// A reference-counted map of names to reference-counted objects (each retained while held).
+class RefDictionary : public Ref {
+public:
+    static RefDictionary* create();
+    ~RefDictionary() override;
+    // Null removes the entry.
+    void set(const std::string& key, Ref* r);
+    // Null when absent.
+    Ref* get(const std::string& key) const;
+    bool has(const std::string& key) const { return items_.count(key) != 0; }
+    void remove(const std::string& key) { set(key, nullptr); }
+    size_t count() const { return items_.size(); }
+
+private:
+    std::map<std::string, Ref*> items_;
+};
+
+// One value as a reference-counted object: the object of a notification that carries a single
+// string or boolean.
+class ValueRef : public Ref {
+public:
+    static ValueRef* create(Value v);
+    const Value& value() const { return value_; }
+    std::string asString() const { return value_.asString(); }
+    bool asBool() const { return value_.asBool(); }
+
+private:
+    Value value_;
 };
 
 }  // namespace eng

@@ -86,11 +86,33 @@ struct BQT_BSDSocket::Core {
         reportDrop();
     }
 
-    void doconnect(const std::string& host, int port);
+    // Drops a descriptor that did not connect.
+    void unpublish(int s) {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (fd == s) fd = -1;
+        ::close(s);
+    }
+
+    enum class ConnectStep { Connected, NextAddress, GiveUp };
+    // Connects c (non-blocking) and waits for the handshake; GiveUp when the failure was
+    // reported here (or the close was asked for) and no other address is to be tried.
+    ConnectStep connectOne(int c, const addrinfo* ai);
+    // Resolves and connects; the connected descriptor, or -1 once the failure was reported as
+    // the flavour reports it.
+    int connectProcedure(const std::string& host, int port);
+    void doconnect(const std::string& host, int port) {
+        const int s = connectProcedure(host, port);
+        if (s >= 0) clientSendAndRecv(s);
+    }
+    // The loop alone, on what an earlier connect left (the plaza's thread).
+    void runLoop();
     void clientSendAndRecv(int s);
+
+    // The plaza's outcomes of the connect procedure (see SocketFlavour).
+    bool plaza = false;
 };
 
-void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
+int BQT_BSDSocket::Core::connectProcedure(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -101,8 +123,11 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
         (port < 0 || port > 65535) ? EAI_SERVICE : getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
     if (rc != 0) {
         ENG_LOG("getaddrinfo() failed! error:%d", rc);
-        reportDrop();
-        return;
+        if (plaza)
+            withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
+        else
+            reportDrop();
+        return -1;
     }
     if (res && res->ai_family == AF_INET6) {
         // An IPv4 literal on an IPv6-only network: reach it through the NAT64 prefix.
@@ -118,46 +143,81 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
         }
     }
 
+    // Every address gets a non-blocking connect and at most the ready wait: a peer that never
+    // answers (a full backlog, a filter that drops the handshake) costs two seconds, not the
+    // kernel's two-minute handshake retries.
     int s = -1;
     for (addrinfo* ai = res; ai; ai = ai->ai_next) {
-        const int c = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        const int c =
+            ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
         if (c < 0) continue;
         if (!publish(c)) {
             ::close(c);
             break;
         }
-        if (::connect(c, ai->ai_addr, ai->ai_addrlen) == 0) {
+        const ConnectStep step = connectOne(c, ai);
+        if (step == ConnectStep::Connected) {
             s = c;
             break;
         }
-        {
-            std::lock_guard<std::mutex> lock(fdMutex);
-            fd = -1;
-            ::close(c);
+        if (step == ConnectStep::GiveUp) {
+            freeaddrinfo(res);
+            return -1;
+        }
+        unpublish(c);
+        if (plaza) {
+            // The plaza reports every address that did not connect.
+            ENG_LOG("socket connect error");
+            reportDrop();
         }
         if (interrupted()) break;
     }
     freeaddrinfo(res);
     if (interrupted()) {
         leaveOnRequest();
-        return;
+        return -1;
     }
     if (s < 0) {
-        ENG_LOG("socket connect error");
-        withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
+        if (plaza) {
+            // Reported per address already; the loop, finding no socket, reports it once more.
+            ENG_LOG("---------error connect failed");
+        } else {
+            ENG_LOG("socket connect error");
+            withDelegate([](BQT_BSDSocketDelegate& d) { d.SocketConnectError(); });
+        }
+        return -1;
+    }
+    withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDidConnectionSuccess(); });
+    return s;
+}
+
+void BQT_BSDSocket::Core::runLoop() {
+    int s = -1;
+    {
+        std::lock_guard<std::mutex> lock(fdMutex);
+        if (!closed && !stop.load()) s = fd;
+    }
+    if (s < 0) {
+        if (stop.load()) return;
+        ENG_LOG("socket错误，网络断开");
+        reportDrop();
         return;
     }
+    clientSendAndRecv(s);
+}
 
-    const int flags = fcntl(s, F_GETFL, 0);
-    if (flags < 0)
-        ENG_LOG("fcntl F_GETFL error = %s\n", strerror(errno));
-    else if (fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0)
-        ENG_LOG("fcntl F_SETFL error = %s\n", strerror(errno));
+BQT_BSDSocket::Core::ConnectStep BQT_BSDSocket::Core::connectOne(int c, const addrinfo* ai) {
+    int rc;
+    do {
+        rc = ::connect(c, ai->ai_addr, ai->ai_addrlen);
+    } while (rc < 0 && errno == EINTR);
+    // EINPROGRESS is the normal answer of a non-blocking connect; anything else is a refusal.
+    if (rc < 0 && errno != EINPROGRESS) return ConnectStep::NextAddress;
 
-    const SocketReadiness ready = readyWait(s, kSocketReadyWaitMs);
+    const SocketReadiness ready = readyWait(c, kSocketReadyWaitMs);
     if (interrupted()) {
         leaveOnRequest();
-        return;
+        return ConnectStep::GiveUp;
     }
     if (ready != SocketReadiness::Ready) {
         if (ready == SocketReadiness::Timeout)
@@ -166,18 +226,19 @@ void BQT_BSDSocket::Core::doconnect(const std::string& host, int port) {
             ENG_LOG("select error:%s\n", strerror(errno));
         reportDrop();
         closeFd();
-        return;
+        return ConnectStep::GiveUp;
     }
     int pending = 0;
     socklen_t len = sizeof pending;
-    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
+    if (getsockopt(c, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
         ENG_LOG("socket error");
         reportDrop();
         closeFd();
-        return;
+        return ConnectStep::GiveUp;
     }
-    withDelegate([](BQT_BSDSocketDelegate& d) { d.socketClientDidConnectionSuccess(); });
-    clientSendAndRecv(s);
+    // The handshake ended in an error (refused, unreachable): this address is not connectable.
+    if (pending != 0) return ConnectStep::NextAddress;
+    return ConnectStep::Connected;
 }
 
 void BQT_BSDSocket::Core::clientSendAndRecv(int s) {
@@ -256,15 +317,24 @@ void BQT_BSDSocket::Core::clientSendAndRecv(int s) {
     closeFd();
 }
 
-BQT_BSDSocket::BQT_BSDSocket() : core_(std::make_shared<Core>()) {}
+BQT_BSDSocket::BQT_BSDSocket(SocketFlavour flavour) : core_(std::make_shared<Core>()) {
+    core_->plaza = flavour == SocketFlavour::Plaza;
+}
 
 BQT_BSDSocket* BQT_BSDSocket::createWithNoAutoRelease() {
-    return new BQT_BSDSocket();
+    return new BQT_BSDSocket(SocketFlavour::Room);
 }
 
 BQT_BSDSocket::~BQT_BSDSocket() {
     setDelegate(nullptr);
     core_->requestStop();
+    // The stop flag and the shutdown end the loop, and a connect in progress, within one turn.
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();  // released from its own thread: it leaves right after this
+        else
+            thread_.join();
+    }
 }
 
 void BQT_BSDSocket::setDelegate(BQT_BSDSocketDelegate* delegate) {
@@ -277,12 +347,25 @@ void BQT_BSDSocket::doconnect(const char* host, int port) {
 }
 
 bool BQT_BSDSocket::startThread(const char* host, int port) {
+    return launch([h = std::string(host ? host : ""), port](Core& core) { core.doconnect(h, port); });
+}
+
+bool BQT_BSDSocket::connectHere(const char* host, int port) {
+    return core_->connectProcedure(host ? host : "", port) >= 0;
+}
+
+bool BQT_BSDSocket::startLoopThread() {
+    return launch([](Core& core) { core.runLoop(); });
+}
+
+bool BQT_BSDSocket::launch(std::function<void(Core&)> body) {
+    if (thread_.joinable()) return false;
     ++g_liveThreads;
     try {
-        std::thread([core = core_, h = std::string(host ? host : ""), port] {
-            core->doconnect(h, port);
+        thread_ = std::thread([core = core_, body = std::move(body)] {
+            body(*core);
             --g_liveThreads;
-        }).detach();
+        });
     } catch (...) {
         --g_liveThreads;
         return false;

@@ -1,8 +1,5 @@
 #include "net/BQT_SocketDataWrapper.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
@@ -21,26 +18,6 @@ void post(const char* name) {
 }
 }  // namespace
 
-// Hands the packets of one chunk to the response delegate and answers keep-alive probes; stops
-// as soon as a handler closed the connection.
-class BQT_SocketDataWrapper::Dispatch final : public net::codec::PacketSink {
-  public:
-    explicit Dispatch(BQT_SocketDataWrapper& w) : w_(w) {}
-    bool onPacket(uint16_t mainCmd, uint16_t subCmd, const uint8_t* body, uint16_t length) override {
-        if (ClientReponseDelegate* d = w_.responseDelegate_)
-            d->OnEventTCPSocketReadWithCommand(_CMD_Command{mainCmd, subCmd}, const_cast<uint8_t*>(body),
-                                               length);
-        return !w_.disconnected_;
-    }
-    bool onKeepAlive() override {
-        w_.SendData(net::codec::kKeepAliveMain, net::codec::kKeepAliveSub);
-        return !w_.disconnected_;
-    }
-
-  private:
-    BQT_SocketDataWrapper& w_;
-};
-
 BQT_SocketDataWrapper* BQT_SocketDataWrapper::createWithNoAutoRelease(const char* host, int port) {
     return new BQT_SocketDataWrapper(host, port);
 }
@@ -52,32 +29,12 @@ BQT_SocketDataWrapper* BQT_SocketDataWrapper::create(const char* host, int port)
 }
 
 BQT_SocketDataWrapper::BQT_SocketDataWrapper(const char* host, int port)
-    : socket_(BQT_BSDSocket::createWithNoAutoRelease()),
-      hostIsNull_(host == nullptr),
-      port_(port),
-      scheduler_(eng::Director::getInstance()->getScheduler()),
-      life_(std::make_shared<LifeToken>(LifeToken{this})) {
-    if (host) host_.assign(host, strnlen(host, kMaxHostLength));
-    socket_->setDelegate(this);
+    : ClientLink(BQT_BSDSocket::createWithNoAutoRelease(), host, port) {
     if (hostIsNull_) {
         // Nothing to connect to: the owner sees a dead connection now, the events next frame.
         alive_ = false;
         socketClientDisconnectWithError();
     }
-}
-
-BQT_SocketDataWrapper::~BQT_SocketDataWrapper() {
-    if (eng::Scheduler* s = scheduler()) s->unscheduleAllForTarget(this);
-    life_->self = nullptr;
-    // After this the network thread never calls back; releasing the socket stops its thread.
-    socket_->setDelegate(nullptr);
-    socket_->release();
-    clearQueues();
-}
-
-eng::Scheduler* BQT_SocketDataWrapper::scheduler() const {
-    eng::Director* d = eng::Director::peekInstance();
-    return d && d->getScheduler() == scheduler_ ? scheduler_ : nullptr;
 }
 
 void BQT_SocketDataWrapper::connect() {
@@ -91,24 +48,6 @@ void BQT_SocketDataWrapper::connect() {
     }
     if (eng::Scheduler* s = scheduler())
         s->schedule([this](float dt) { RemoteRecvData(dt); }, this, kPumpInterval, false, kPumpKey);
-}
-
-bool BQT_SocketDataWrapper::SendData(uint16_t mainCmd, uint16_t subCmd) {
-    return SendData(mainCmd, subCmd, nullptr, 0);
-}
-
-bool BQT_SocketDataWrapper::SendData(uint16_t mainCmd, uint16_t subCmd, const void* body, size_t length) {
-    uint8_t buffer[net::codec::kPacketBufferSize];
-    const size_t size = codec_.encode(mainCmd, subCmd, body, length, buffer);
-    if (size == 0) {
-        ENG_LOGW("SendData %u/%u: body of %zu bytes refused (at most %zu)", mainCmd, subCmd, length,
-                 codec_.maxBody());
-        return false;
-    }
-    BQT_SocketData* packet = BQT_SocketData::createWithNoAutoRelease(buffer, size);
-    std::lock_guard<std::mutex> lock(sendMutex_);
-    sendQueue_.push_back(packet);
-    return true;
 }
 
 void BQT_SocketDataWrapper::disConnection() {
@@ -154,85 +93,35 @@ void BQT_SocketDataWrapper::RemoteRecvData(float) {
     chunk->release();
 }
 
-void BQT_SocketDataWrapper::RemoteSocketData(BQT_SocketData* chunk) {
-    Dispatch dispatch(*this);
-    codec_.receive(chunk->getData(), chunk->getLength(), dispatch);
+// The room answers probes at once and stops a chunk as soon as a handler closed the connection.
+bool BQT_SocketDataWrapper::onPacket(uint16_t mainCmd, uint16_t subCmd, const uint8_t* body,
+                                     uint16_t length) {
+    if (ClientReponseDelegate* d = responseDelegate_)
+        d->OnEventTCPSocketReadWithCommand(_CMD_Command{mainCmd, subCmd}, const_cast<uint8_t*>(body), length);
+    return !disconnected_;
 }
 
-BQT_SocketData* BQT_SocketDataWrapper::takeReceived() {
-    std::lock_guard<std::mutex> lock(recvMutex_);
-    if (recvQueue_.empty()) return nullptr;
-    BQT_SocketData* chunk = recvQueue_.front();
-    recvQueue_.pop_front();
-    return chunk;
-}
-
-void BQT_SocketDataWrapper::clearQueues() {
-    std::deque<BQT_SocketData*> sends, recvs;
-    {
-        std::lock_guard<std::mutex> lock(sendMutex_);
-        sends.swap(sendQueue_);
-    }
-    {
-        std::lock_guard<std::mutex> lock(recvMutex_);
-        recvs.swap(recvQueue_);
-    }
-    for (BQT_SocketData* d : sends) d->release();
-    for (BQT_SocketData* d : recvs) d->release();
-}
-
-size_t BQT_SocketDataWrapper::pendingReceiveChunks() const {
-    std::lock_guard<std::mutex> lock(recvMutex_);
-    return recvQueue_.size();
-}
-
-size_t BQT_SocketDataWrapper::pendingSendPackets() const {
-    std::lock_guard<std::mutex> lock(sendMutex_);
-    return sendQueue_.size();
+bool BQT_SocketDataWrapper::onKeepAlive() {
+    SendData(net::codec::kKeepAliveMain, net::codec::kKeepAliveSub);
+    return !disconnected_;
 }
 
 // --- Network thread ---
 
-void BQT_SocketDataWrapper::toMainThread(MainHandler handler) {
-    std::shared_ptr<LifeToken> token = life_;
-    scheduler_->performFunctionInMainThread([token, handler] {
-        BQT_SocketDataWrapper* self = token->self;
-        if (!self) return;
-        eng::RefPtr<BQT_SocketDataWrapper> keep(self);
-        (self->*handler)();
-    });
+void BQT_SocketDataWrapper::onBytesRead() {
+    g_fSocketTimer.store(0.0f);
 }
 
 void BQT_SocketDataWrapper::socketClientDidConnectionSuccess() {
-    toMainThread(&BQT_SocketDataWrapper::didConnectOnMain);
+    toMainThread([](ClientLink& l) { static_cast<BQT_SocketDataWrapper&>(l).didConnectOnMain(); });
 }
 
 void BQT_SocketDataWrapper::socketClientDisconnectWithError() {
-    toMainThread(&BQT_SocketDataWrapper::droppedOnMain);
+    toMainThread([](ClientLink& l) { static_cast<BQT_SocketDataWrapper&>(l).droppedOnMain(); });
 }
 
 void BQT_SocketDataWrapper::SocketConnectError() {
-    toMainThread(&BQT_SocketDataWrapper::connectErrorOnMain);
-}
-
-BQT_SocketData* BQT_SocketDataWrapper::getSocketSendData() {
-    std::lock_guard<std::mutex> lock(sendMutex_);
-    if (sendQueue_.empty()) return nullptr;
-    BQT_SocketData* packet = sendQueue_.front();
-    sendQueue_.pop_front();
-    return packet;
-}
-
-void BQT_SocketDataWrapper::socketDidReadData(const char* data, int length) {
-    if (!data || length <= 0) return;
-    // Reads never exceed one buffer; a longer call is split rather than cut.
-    for (size_t off = 0; off < static_cast<size_t>(length); off += BQT_SocketData::kCapacity) {
-        const size_t n = std::min(BQT_SocketData::kCapacity, static_cast<size_t>(length) - off);
-        BQT_SocketData* chunk = BQT_SocketData::createWithNoAutoRelease(data + off, n);
-        std::lock_guard<std::mutex> lock(recvMutex_);
-        recvQueue_.push_back(chunk);
-    }
-    g_fSocketTimer.store(0.0f);
+    toMainThread([](ClientLink& l) { static_cast<BQT_SocketDataWrapper&>(l).connectErrorOnMain(); });
 }
 
 // --- Main thread ends of the connection callbacks ---

@@ -1,5 +1,5 @@
 #pragma once
-// The wait after connecting: until the socket is readable or writable, or the time is up.
+// The wait for a connect in progress: until the socket is readable or writable, or the time is up.
 
 enum class SocketReadiness { Ready, Timeout, Error };
 

@@ -261,7 +261,8 @@ bool BQT_RoomClientResponse::OnSocketMainServerInfoWithCommand(uint16_t sub, con
     BQT_OnlineCountList counts;
     counts.reserve(list.entries.size());
     for (const w::OnlineCountEntry& e : list.entries)
-        counts.push_back(eng::adoptRef(ServerOnLineCount::createWithNoAutoRelease(e)));
+        counts.push_back(
+            eng::adoptRef(ServerOnLineCount::createWithNoAutoRelease(e.kindId, e.serverId, e.onlineCount)));
     post(name, &counts);
     return true;
 }

@@ -11,6 +11,7 @@ class ClientCodec::Frames final : public FrameSink {
     Frames(ClientCodec& codec, PacketSink& sink) : codec_(codec), sink_(sink) {}
     bool onFrame(const uint8_t* frame, size_t size) override { return codec_.onFrame(frame, size, sink_); }
     void onStreamReset() override { ++codec_.stats_.resets; }
+    void onShortFrame() override { ++codec_.stats_.discarded; }
 
   private:
     ClientCodec& codec_;

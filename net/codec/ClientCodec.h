@@ -23,6 +23,9 @@ class ClientCodec {
 
     // Where the first packet's initial key comes from (tests pin it; default makeInitialKey).
     void setKeySource(std::function<uint32_t()> source) { keySource_ = std::move(source); }
+    // How bad size fields are handled (the room link's rule unless set; see SizeFieldRule).
+    void setSizeFieldRule(SizeFieldRule rule) { stream_.setRule(rule); }
+    SizeFieldRule sizeFieldRule() const { return stream_.rule(); }
 
     // Largest body the next packet may carry: the first one also carries the key, and the
     // server accepts no packet above 8,184 bytes.

@@ -5,8 +5,8 @@
 
 namespace net::codec {
 
-StreamReassembler::StreamReassembler(size_t capacity)
-    : capacity_(std::max(capacity, kHeaderSize + static_cast<size_t>(0xFFFF))) {}
+StreamReassembler::StreamReassembler(size_t capacity, SizeFieldRule rule)
+    : capacity_(std::max(capacity, kHeaderSize + static_cast<size_t>(0xFFFF))), rule_(rule) {}
 
 void StreamReassembler::clear() {
     buf_.clear();
@@ -38,12 +38,20 @@ bool StreamReassembler::feed(const uint8_t* data, size_t length, FrameSink& sink
 bool StreamReassembler::drain(FrameSink& sink) {
     while (true) {
         const size_t avail = buf_.size() - head_;
-        if (avail < kHeaderSize) return true;
+        const bool skipShort = rule_ == SizeFieldRule::SkipShortFrames;
+        // The size field sits at offsets 2-3.
+        if (avail < (skipShort ? 4 : kHeaderSize)) return true;
         const size_t size = loadLe16(buf_.data() + head_ + 2);
         if (size < kHeaderSize) {
-            clear();
-            sink.onStreamReset();
-            return true;
+            if (!skipShort || size == 0) {
+                clear();
+                sink.onStreamReset();
+                return true;
+            }
+            if (avail < size) return true;
+            head_ += size;
+            sink.onShortFrame();
+            continue;
         }
         if (avail < size) return true;
         const uint8_t* frame = buf_.data() + head_;

@@ -8,7 +8,7 @@
 #include "engine/Ref.h"
 
 class GameServerInfo : public eng::Ref {
-public:
+  public:
     static GameServerInfo* createWithNoAutoRelease() { return new GameServerInfo; }
     static GameServerInfo* create() {
         auto* s = new GameServerInfo;
@@ -37,6 +37,6 @@ public:
     uint32_t onlineCount = 0;
     uint32_t ante = 0;
 
-protected:
+  protected:
     GameServerInfo() = default;
 };

@@ -32,14 +32,6 @@ BQT_GameMessage* BQT_GameMessage::createWithNoAutoRelease(const room::wire::Syst
     return r;
 }
 
-ServerOnLineCount* ServerOnLineCount::createWithNoAutoRelease(const room::wire::OnlineCountEntry& w) {
-    auto* r = new ServerOnLineCount;
-    r->kindId_ = w.kindId;
-    r->serverId_ = w.serverId;
-    r->onlineCount_ = w.onlineCount;
-    return r;
-}
-
 namespace Sundry {
 
 TableStatusInfo* TableStatusInfo::createWithNoAutoRelease() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "plaza/records/ServerOnLineCount.h"
 #include "room/wire/RoomMessages.h"
 
 // The user data of "EVENT_LOGON_ERROR" (1/101): the code and the server's text as UTF-8. Codes of
@@ -78,21 +79,6 @@ class BQT_GameMessage : public eng::Ref {
     uint16_t type_ = 0;
     uint16_t length_ = 0;
     std::string text_;
-};
-
-// One online-count entry (main 11).
-class ServerOnLineCount : public eng::Ref {
-  public:
-    static ServerOnLineCount* createWithNoAutoRelease(const room::wire::OnlineCountEntry& wire);
-    uint16_t getKindId() const { return kindId_; }
-    uint16_t getServerId() const { return serverId_; }
-    uint32_t getOnlineCount() const { return onlineCount_; }
-
-  private:
-    ServerOnLineCount() = default;
-    uint16_t kindId_ = 0;
-    uint16_t serverId_ = 0;
-    uint32_t onlineCount_ = 0;
 };
 
 namespace Sundry {

@@ -1,9 +1,8 @@
 // The encoders and decoders of every room wire record.
 //
-// A fixed record's layout is written once, as the ordered list of its fields (Layout<T> below); the
-// same list drives the decoder (WireReader), the encoder (WireWriter) and a compile-time size check
-// (SizeCounter), so the two directions cannot drift apart. Variable-length records are written out
-// by hand at the end.
+// A fixed record's layout is written once, as the ordered list of its fields (WireLayout.h); the
+// same list drives the decoder, the encoder and a compile-time size check, so the two directions
+// cannot drift apart. Variable-length records are written out by hand at the end.
 
 #include <algorithm>
 #include <type_traits>
@@ -12,150 +11,76 @@
 #include "room/wire/RoomMessages.h"
 #include "room/wire/RoomRequests.h"
 #include "room/wire/WireCodec.h"
+#include "room/wire/WireLayout.h"
 #include "room/wire/WireText.h"
+
+namespace room::wire::layout {
+
+// ---- shared sub-records ----
+WIRE_LAYOUT(RoomRule, r.handsPerMatch, r.ciRule, r.honourRule, r.gangBase, r.ciBase, r.selfDrawMultiplier)
+WIRE_LAYOUT(UserScoreRecord, r.score, r.gold, r.insureGold, r.unused12, r.shell, r.unused20, r.winCount,
+            r.loseCount, r.drawCount, r.fleeCount, r.experience)
+WIRE_LAYOUT(WeaveItem, r.weaveKind, r.centerCard, r.publicCard, r.provideUser, r.reserved6)
+
+// ---- requests ----
+WIRE_LAYOUT(LogonRequest, r.userId, r.password, r.byte37, r.logonType, r.reserved39)
+WIRE_LAYOUT(GetRoomRequest, r.userId, r.roomId)
+WIRE_LAYOUT(OutCardRequest, r.card)
+WIRE_LAYOUT(OperateCardRequest, r.operateCode, r.card, r.reserved3, r.fromWin)
+WIRE_LAYOUT(VoiceChatRequest, r.text)
+WIRE_LAYOUT(ChatRequest, r.voiceLanguage, r.phraseId, r.text)
+WIRE_LAYOUT(DismissConfirmRequest, r.agree)
+WIRE_LAYOUT(EnterTableOkRequest, r.value)
+WIRE_LAYOUT(CreateRoomRequest, r.rule)
+WIRE_LAYOUT(JoinGameRequest, r.roomNumber)
+
+// ---- server messages ----
+WIRE_LAYOUT(LogonInfo, r.serverId, r.reserved2, r.unused4, r.unused8)
+WIRE_LAYOUT(RoomLogonSuccess, r.serverId, r.reserved2, r.roomId)
+WIRE_LAYOUT(StandardUserHead, r.faceId, r.reserved2, r.userId, r.gameId, r.account, r.gender, r.memberLevel,
+            r.tableId, r.chairId, r.userStatus, r.score)
+WIRE_LAYOUT(PrivateUserHead, r.faceId, r.reserved2, r.userId, r.gameId, r.account, r.gender, r.memberLevel,
+            r.reserved46, r.address, r.tableId, r.chairId, r.userStatus, r.reserved58, r.score)
+WIRE_LAYOUT(UserStatus, r.userId, r.tableId, r.chairId, r.userStatus, r.reserved9)
+WIRE_LAYOUT(UserScore, r.unused0, r.userId, r.score)
+WIRE_LAYOUT(SitFailed, r.text, r.unused256)
+WIRE_LAYOUT(UserProps, r.userId, r.roomCardCount, r.reserved6, r.unused8)
+WIRE_LAYOUT(RoomConfig, r.unused0, r.value8, r.value12, r.reserved14)
+WIRE_LAYOUT(TableStatus, r.tableId, r.lock, r.status)
+WIRE_LAYOUT(OnlineCountEntry, r.kindId, r.serverId, r.onlineCount)
+WIRE_LAYOUT(GameStart, r.startCard, r.reserved1, r.bankerUser, r.unused4, r.dice1, r.dice2, r.unused10,
+            r.actionMask, r.cardData, r.ciCard, r.reserved29, r.extraFlags, r.needGangCi, r.reserved37)
+WIRE_LAYOUT(OutCard, r.outCardUser, r.outCardData, r.reserved3)
+WIRE_LAYOUT(SendCard, r.cardData, r.reserved1, r.actionMask, r.currentUser, r.unused6, r.reserved7,
+            r.extraFlags, r.needGangCi, r.reserved13)
+WIRE_LAYOUT(OperateNotify, r.unused0, r.actionMask, r.actionCard, r.reserved5, r.extraFlags, r.unused12,
+            r.needGangCi, r.reserved15)
+WIRE_LAYOUT(OperateResult, r.operateUser, r.provideUser, r.operateCode, r.operateCard, r.reserved7)
+WIRE_LAYOUT(GameEnd, r.provideUser, r.provideCard, r.reserved3, r.chiHuKind, r.chiHuRight, r.gameScore,
+            r.mingGangScore, r.anGangScore, r.ciHuScore, r.cardCount, r.cardData, r.seatValue, r.unused162,
+            r.ciCard)
+WIRE_LAYOUT(UserChat, r.chairId, r.voiceLanguage, r.phraseId, r.text, r.reserved259)
+WIRE_LAYOUT(SingleBureauReady, r.ready)
+WIRE_LAYOUT(TableUserInfo, r.roomNumber, r.ownerUserId, r.countdown, r.handsPlayed, r.roomEnded, r.reserved15,
+            r.rule, r.counters)
+WIRE_LAYOUT(GameEndInfo, r.roomNumber, r.unused4, r.handsPlayed, r.unused10, r.userId, r.gameId, r.counters,
+            r.nickname)
+WIRE_LAYOUT(DismissGameInfo, r.voteState, r.secondsLeft, r.kind, r.reserved14)
+WIRE_LAYOUT(VoiceChat, r.chairId, r.text)
+WIRE_LAYOUT(OfflineInfo, r.offline)
+WIRE_LAYOUT(SceneConfig, r.gameStatus, r.allowLookon)
+WIRE_LAYOUT(StatusFree, r.baseValue, r.value4, r.value6, r.value8, r.reserved9)
+WIRE_LAYOUT(StatusPlay, r.baseValue, r.bankerUser, r.currentUser, r.actionCard, r.reserved9, r.actionMask,
+            r.leftCardCount, r.reserved13, r.unused14, r.unused16, r.outCardUser, r.outCardData,
+            r.discardCount, r.discardCard, r.cardCount, r.cardData, r.sendCardData, r.weaveCount,
+            r.weaveItems, r.ciCard, r.reserved439, r.extraFlags, r.needGangCi, r.reserved453)
+WIRE_LAYOUT(StatusEnd, r.unused0, r.unused2, r.baseValue, r.ciCard, r.discardCount, r.discardCard,
+            r.weaveCount, r.reserved237, r.weaveItems, r.leftCardCount, r.reserved367)
+
+}  // namespace room::wire::layout
 
 namespace room::wire {
 namespace {
-
-// Counts the bytes a layout covers, at compile time.
-struct SizeCounter {
-    size_t n = 0;
-    template <class T>
-    constexpr void scalar(T) {
-        n += sizeof(T);
-    }
-    template <size_t N>
-    constexpr void bytes(const std::array<uint8_t, N>&) {
-        n += N;
-    }
-};
-
-template <class T>
-struct IsStdArray : std::false_type {};
-template <class E, size_t N>
-struct IsStdArray<std::array<E, N>> : std::true_type {};
-
-template <class T>
-struct Layout;  // one specialisation per fixed record
-
-template <class IO, class F>
-constexpr void field(IO& io, F& f) {
-    using V = std::remove_const_t<F>;
-    if constexpr (std::is_integral_v<V>) {
-        io.scalar(f);
-    } else if constexpr (IsStdArray<V>::value) {
-        if constexpr (std::is_same_v<typename V::value_type, uint8_t>) {
-            io.bytes(f);
-        } else {
-            for (auto& e : f) field(io, e);
-        }
-    } else {
-        Layout<V>::visit(io, f);
-    }
-}
-
-template <class IO, class... F>
-constexpr void fields(IO& io, F&... f) {
-    (field(io, f), ...);
-}
-
-// LAYOUT(T, r.a, r.b, ...): the fields of T in wire order; `r` is the record (const when encoding).
-#define LAYOUT(T, ...)                              \
-    template <>                                     \
-    struct Layout<T> {                              \
-        template <class IO, class R>                \
-        static constexpr void visit(IO& io, R& r) { \
-            fields(io, __VA_ARGS__);                \
-        }                                           \
-    };
-
-// ---- shared sub-records ----
-LAYOUT(RoomRule, r.handsPerMatch, r.ciRule, r.honourRule, r.gangBase, r.ciBase, r.selfDrawMultiplier)
-LAYOUT(UserScoreRecord, r.score, r.gold, r.insureGold, r.unused12, r.shell, r.unused20, r.winCount,
-       r.loseCount, r.drawCount, r.fleeCount, r.experience)
-LAYOUT(WeaveItem, r.weaveKind, r.centerCard, r.publicCard, r.provideUser, r.reserved6)
-
-// ---- requests ----
-LAYOUT(LogonRequest, r.userId, r.password, r.byte37, r.logonType, r.reserved39)
-LAYOUT(GetRoomRequest, r.userId, r.roomId)
-LAYOUT(OutCardRequest, r.card)
-LAYOUT(OperateCardRequest, r.operateCode, r.card, r.reserved3, r.fromWin)
-LAYOUT(VoiceChatRequest, r.text)
-LAYOUT(ChatRequest, r.voiceLanguage, r.phraseId, r.text)
-LAYOUT(DismissConfirmRequest, r.agree)
-LAYOUT(EnterTableOkRequest, r.value)
-LAYOUT(CreateRoomRequest, r.rule)
-LAYOUT(JoinGameRequest, r.roomNumber)
-
-// ---- server messages ----
-LAYOUT(LogonInfo, r.serverId, r.reserved2, r.unused4, r.unused8)
-LAYOUT(RoomLogonSuccess, r.serverId, r.reserved2, r.roomId)
-LAYOUT(StandardUserHead, r.faceId, r.reserved2, r.userId, r.gameId, r.account, r.gender, r.memberLevel,
-       r.tableId, r.chairId, r.userStatus, r.score)
-LAYOUT(PrivateUserHead, r.faceId, r.reserved2, r.userId, r.gameId, r.account, r.gender, r.memberLevel,
-       r.reserved46, r.address, r.tableId, r.chairId, r.userStatus, r.reserved58, r.score)
-LAYOUT(UserStatus, r.userId, r.tableId, r.chairId, r.userStatus, r.reserved9)
-LAYOUT(UserScore, r.unused0, r.userId, r.score)
-LAYOUT(SitFailed, r.text, r.unused256)
-LAYOUT(UserProps, r.userId, r.roomCardCount, r.reserved6, r.unused8)
-LAYOUT(RoomConfig, r.unused0, r.value8, r.value12, r.reserved14)
-LAYOUT(TableStatus, r.tableId, r.lock, r.status)
-LAYOUT(OnlineCountEntry, r.kindId, r.serverId, r.onlineCount)
-LAYOUT(GameStart, r.startCard, r.reserved1, r.bankerUser, r.unused4, r.dice1, r.dice2, r.unused10,
-       r.actionMask, r.cardData, r.ciCard, r.reserved29, r.extraFlags, r.needGangCi, r.reserved37)
-LAYOUT(OutCard, r.outCardUser, r.outCardData, r.reserved3)
-LAYOUT(SendCard, r.cardData, r.reserved1, r.actionMask, r.currentUser, r.unused6, r.reserved7, r.extraFlags,
-       r.needGangCi, r.reserved13)
-LAYOUT(OperateNotify, r.unused0, r.actionMask, r.actionCard, r.reserved5, r.extraFlags, r.unused12,
-       r.needGangCi, r.reserved15)
-LAYOUT(OperateResult, r.operateUser, r.provideUser, r.operateCode, r.operateCard, r.reserved7)
-LAYOUT(GameEnd, r.provideUser, r.provideCard, r.reserved3, r.chiHuKind, r.chiHuRight, r.gameScore,
-       r.mingGangScore, r.anGangScore, r.ciHuScore, r.cardCount, r.cardData, r.seatValue, r.unused162,
-       r.ciCard)
-LAYOUT(UserChat, r.chairId, r.voiceLanguage, r.phraseId, r.text, r.reserved259)
-LAYOUT(SingleBureauReady, r.ready)
-LAYOUT(TableUserInfo, r.roomNumber, r.ownerUserId, r.countdown, r.handsPlayed, r.roomEnded, r.reserved15,
-       r.rule, r.counters)
-LAYOUT(GameEndInfo, r.roomNumber, r.unused4, r.handsPlayed, r.unused10, r.userId, r.gameId, r.counters,
-       r.nickname)
-LAYOUT(DismissGameInfo, r.voteState, r.secondsLeft, r.kind, r.reserved14)
-LAYOUT(VoiceChat, r.chairId, r.text)
-LAYOUT(OfflineInfo, r.offline)
-LAYOUT(SceneConfig, r.gameStatus, r.allowLookon)
-LAYOUT(StatusFree, r.baseValue, r.value4, r.value6, r.value8, r.reserved9)
-LAYOUT(StatusPlay, r.baseValue, r.bankerUser, r.currentUser, r.actionCard, r.reserved9, r.actionMask,
-       r.leftCardCount, r.reserved13, r.unused14, r.unused16, r.outCardUser, r.outCardData, r.discardCount,
-       r.discardCard, r.cardCount, r.cardData, r.sendCardData, r.weaveCount, r.weaveItems, r.ciCard,
-       r.reserved439, r.extraFlags, r.needGangCi, r.reserved453)
-LAYOUT(StatusEnd, r.unused0, r.unused2, r.baseValue, r.ciCard, r.discardCount, r.discardCard, r.weaveCount,
-       r.reserved237, r.weaveItems, r.leftCardCount, r.reserved367)
-
-#undef LAYOUT
-
-template <class T>
-constexpr size_t layoutSize() {
-    SizeCounter c;
-    const T t{};
-    Layout<T>::visit(c, t);
-    return c.n;
-}
-
-template <class T>
-bool decodeFixed(const uint8_t* body, size_t len, T& out) {
-    if (len < T::kSize || body == nullptr) return false;
-    WireReader rd(body, T::kSize);
-    T v{};
-    Layout<T>::visit(rd, v);
-    if (!rd.ok() || rd.pos() != T::kSize) return false;
-    out = v;
-    return true;
-}
-
-template <class T>
-void encodeFixed(const T& in, std::vector<uint8_t>& out) {
-    WireWriter w(out);
-    Layout<T>::visit(w, in);
-}
 
 // Empty bodies: any body decodes (the record has no bytes to read); the encoding is empty.
 template <class T>
@@ -167,14 +92,7 @@ bool decodeEmpty(const uint8_t*, size_t, T& out) {
 }  // namespace
 
 // Each fixed layout covers exactly its record's wire size.
-#define FIXED_CODEC(T)                                                                      \
-    static_assert(layoutSize<T>() == T::kSize, #T ": layout does not match its wire size"); \
-    bool decode(const uint8_t* body, size_t len, T& out) {                                  \
-        return decodeFixed(body, len, out);                                                 \
-    }                                                                                       \
-    void encode(const T& in, std::vector<uint8_t>& out) {                                   \
-        encodeFixed(in, out);                                                               \
-    }
+#define FIXED_CODEC(T) WIRE_FIXED_CODEC(T)
 
 #define EMPTY_CODEC(T)                                     \
     static_assert(T::kSize == 0);                          \

@@ -116,6 +116,43 @@ class RawListener {
     int port_ = 0;
 };
 
+// A loopback listener that never accepts and whose backlog is full: the kernel drops further
+// handshakes, so a connect to it stays in progress until the client gives up.
+class FullBacklogListener {
+  public:
+    FullBacklogListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 0);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        // Connect fillers until one no longer completes: from then on the queue is full.
+        for (int i = 0; i < 8 && !full_; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            fillers_.push_back(c);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{c, POLLOUT, 0};
+            full_ = ::poll(&p, 1, 200) == 0;
+        }
+    }
+    ~FullBacklogListener() {
+        for (int c : fillers_) ::close(c);
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    bool full() const { return full_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
 // A free loopback port with nothing listening on it.
 inline int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "tests/net/ClientFixture.h"
 #include "tests/net/LoopTestUtil.h"
@@ -127,6 +128,37 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlyFailure{"ReadinessTimeout", false, -1, SocketReadiness::Timeout},
                       EarlyFailure{"ReadinessError", false, -1, SocketReadiness::Error}),
     [](const ::testing::TestParamInfo<EarlyFailure>& i) { return std::string(i.param.name); });
+
+// A server that never completes the handshake: the connect gives up after the ready wait (two
+// seconds of real time on the network thread) instead of the kernel's two-minute retries.
+TEST_F(ClientTest, AConnectThatNeverCompletesTimesOut) {
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.full()) << "could not fill the listener's backlog";
+    open("127.0.0.1", listener.port());
+    wrapper->connect();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return events().size() == 3; }, 20.0));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(events(), kDropped);
+    EXPECT_FALSE(wrapper->isAlive());
+    EXPECT_GE(waited, 1.5) << "the drop comes from the ready wait running out";
+    EXPECT_TRUE(waitFrozen([] { return BQT_BSDSocket::liveThreads() == 0; }));
+}
+
+// Releasing the connection while its connect is still waiting ends the network thread before
+// the release returns.
+TEST_F(ClientTest, ReleasingAConnectionJoinsItsThread) {
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.full()) << "could not fill the listener's backlog";
+    open("127.0.0.1", listener.port());
+    wrapper->connect();
+    ASSERT_EQ(BQT_BSDSocket::liveThreads(), 1);
+    wrapper->release();
+    wrapper = nullptr;
+    EXPECT_EQ(BQT_BSDSocket::liveThreads(), 0);
+    clock().advance(3.0);
+    EXPECT_TRUE(events().empty());
+}
 
 TEST_F(ClientTest, OnlyTheFirstPacketOnTheWireCarriesTheKey) {
     RawListener listener;

@@ -202,3 +202,40 @@ TEST(Reassembly, MainCommandZeroNeverReachesTheDispatcher) {
     EXPECT_EQ(got.got[0].mainCmd, 5);
     EXPECT_EQ(link.client.stats().ignored, 1u);
 }
+
+// The one difference between the links' reassembly: a size field below 8. The room drops the
+// whole buffered stream; the plaza does so only for a size of 0 and otherwise skips that many
+// bytes and goes on.
+struct ShortSizeCase {
+    const char* name;
+    std::vector<uint8_t> bytes;  // between packets A (sub 1) and B (sub 2)
+    std::vector<uint16_t> room, plaza;
+};
+
+void PrintTo(const ShortSizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortSizeField : public ::testing::TestWithParam<ShortSizeCase> {};
+
+TEST_P(ShortSizeField, RoomResetsPlazaSkips) {
+    const ShortSizeCase& c = GetParam();
+    for (const SizeFieldRule rule : {SizeFieldRule::ResetBelowHeader, SizeFieldRule::SkipShortFrames}) {
+        Link link;
+        link.client.setSizeFieldRule(rule);
+        const std::vector<uint8_t> stream = cat({link.packet(100, 1, 2), c.bytes, link.packet(100, 2, 2)});
+        Collect got;
+        link.client.receive(stream.data(), stream.size(), got);
+        const bool plaza = rule == SizeFieldRule::SkipShortFrames;
+        EXPECT_EQ(subsOf(got), plaza ? c.plaza : c.room) << (plaza ? "plaza" : "room");
+        EXPECT_EQ(link.client.bufferedBytes(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortSizeField,
+    ::testing::Values(ShortSizeCase{"ZeroSize", {0x66, 0, 0, 0}, {1}, {1}},
+                      ShortSizeCase{"SizeFour", {0x66, 0, 4, 0}, {1}, {1, 2}},
+                      ShortSizeCase{"SizeSeven", {0x66, 0, 7, 0, 1, 2, 3}, {1}, {1, 2}},
+                      ShortSizeCase{"TwoShortFrames", {0x66, 0, 5, 0, 9, 0x66, 0, 6, 0, 9, 9}, {1}, {1, 2}}),
+    [](const ::testing::TestParamInfo<ShortSizeCase>& i) { return std::string(i.param.name); });

@@ -19,6 +19,7 @@
 #include "engine/HttpClient.h"
 #include "net/BQT_GameNotifytionCenter.h"
 #include "net/BQT_MessageHold.h"
+#include "plaza/LB_PlazaClientRequest.h"
 #include "net/BQT_SocketTimer.h"
 #include "platform/Kits.h"
 #include "platform/NativeEntries.h"
@@ -65,7 +66,9 @@ void resetClient() {
     BQT_TileRequests::set(nullptr);
     XmlParser::destroyInstance();
 
-    // Room connection and session.
+    // Plaza and room connections and session.
+    LB_PlazaClientRequest::destroyInstance();
+    LB_PlazaClientRequest::setPlazaPort(0);
     BQT_RoomClientRequest::setConnectionFactory(nullptr);
     BQT_RoomClientRequest::destroyInstance();
     BQT_RoomClientResponse::destroyInstance();
