@@ -27,12 +27,16 @@ function(mj_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# mj_add_areas(): adds every sub-folder of the current folder that has a CMakeLists.txt and
-# whose name the area selection (MJ_TEST_ONLY, else MJ_ONLY) takes.
+# mj_add_areas([EXCEPT folder...]): adds every sub-folder of the current folder that has a
+# CMakeLists.txt and whose name the area selection (MJ_TEST_ONLY, else MJ_ONLY) takes.
 function(mj_add_areas)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   file(GLOB _areas LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _areas)
   foreach(_a IN LISTS _areas)
+    if(_a IN_LIST ARG_EXCEPT)
+      continue()
+    endif()
     mj_wanted_area(${_a} _want)
     if(_want AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_a} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_a}/CMakeLists.txt)
       add_subdirectory(${_a})

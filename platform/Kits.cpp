@@ -9,6 +9,7 @@ std::unique_ptr<HostActivity> g_host;
 std::unique_ptr<ShareKit> g_share;
 std::unique_ptr<Analytics> g_analytics;
 std::unique_ptr<CrashReport> g_crash;
+std::unique_ptr<VoiceKit> g_voice;
 }  // namespace
 
 HostActivity* Kits::host() {
@@ -31,6 +32,10 @@ CrashReport* Kits::crashReport() {
     return g_crash.get();
 }
 
+VoiceKit* Kits::voiceKit() {
+    return g_voice.get();
+}
+
 void Kits::setHost(std::unique_ptr<HostActivity> host) {
     g_host = std::move(host);
 }
@@ -44,11 +49,16 @@ void Kits::setCrashReport(std::unique_ptr<CrashReport> kit) {
     g_crash = std::move(kit);
 }
 
+void Kits::setVoiceKit(std::unique_ptr<VoiceKit> kit) {
+    g_voice = std::move(kit);
+}
+
 void Kits::reset() {
     g_host.reset();
     g_share.reset();
     g_analytics.reset();
     g_crash.reset();
+    g_voice.reset();
 }
 
 }  // namespace platform

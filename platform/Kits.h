@@ -9,6 +9,7 @@
 #include "platform/CrashReport.h"
 #include "platform/HostActivity.h"
 #include "platform/ShareKit.h"
+#include "platform/VoiceKit.h"
 
 namespace platform {
 
@@ -18,12 +19,15 @@ class Kits {
     static ShareKit* shareKit();
     static Analytics* analytics();
     static CrashReport* crashReport();
+    // Null until the voice layer installs its kit: there is no stand-in at this level.
+    static VoiceKit* voiceKit();
 
     // Installs a replacement and takes ownership; null goes back to the stand-in on next use.
     static void setHost(std::unique_ptr<HostActivity> host);
     static void setShareKit(std::unique_ptr<ShareKit> kit);
     static void setAnalytics(std::unique_ptr<Analytics> kit);
     static void setCrashReport(std::unique_ptr<CrashReport> kit);
+    static void setVoiceKit(std::unique_ptr<VoiceKit> kit);
     // Drops everything (tests; the end of the process).
     static void reset();
 };

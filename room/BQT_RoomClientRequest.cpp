@@ -14,9 +14,9 @@
 #include "room/BQT_TableMessageRoutes.h"
 #include "room/records/BQT_ServerRecords.h"
 #include "room/wire/RoomCommands.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ bool BQT_RoomClientRequest::SendData(uint16_t mainCmd, uint16_t subCmd, const vo
 }
 
 void BQT_RoomClientRequest::showOneButtonAlert(const std::string& text, const std::string& action) {
-    WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, action, false, false);
+    session::showAlert(text, action);
 }
 
 // --- Listeners ---

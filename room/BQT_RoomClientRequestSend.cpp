@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "room/wire/RoomRequests.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 
 namespace w = room::wire;
 

@@ -11,8 +11,8 @@
 #include "room/records/RecordText.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "room/wire/RoomMessages.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 
 namespace w = room::wire;
 namespace rules = room::rules;

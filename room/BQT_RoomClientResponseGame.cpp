@@ -11,8 +11,8 @@
 #include "room/records/RecordText.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "room/wire/RoomMessages.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "table/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/BQT_AppData.h"
 
 namespace w = room::wire;
 namespace rules = room::rules;
@@ -192,7 +192,7 @@ bool BQT_RoomClientResponse::OnWeChatGameBegin(const uint8_t*, uint16_t) {
     ENG_LOG("游戏已经开始");
     if (Routes* t = table()) t->setGameBegun(true);
     // A pending dissolve or leave question is moot once the game has begun.
-    WeChatBQT_AlertLayer::TwocancelBtnCallBack();
+    session::closeQuestion();
     return true;
 }
 

@@ -15,9 +15,9 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "engine/image/TextureCache.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
@@ -306,9 +306,9 @@ void BQT_NetwrokProcessCenter::runLater(float seconds, std::function<void()> wor
 }
 
 void BQT_NetwrokProcessCenter::showAlert(const std::string& text, const std::string& action) {
-    WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, action, false, false);
+    session::showAlert(text, action);
 }
 
 void BQT_NetwrokProcessCenter::showQuestion(const std::string& text, const std::string& eventName) {
-    WeChatBQT_AlertLayer::getInstance()->initTextByTwoBtn(text, eventName, -1);
+    session::askQuestion(text, eventName);
 }

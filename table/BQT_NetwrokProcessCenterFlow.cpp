@@ -7,9 +7,9 @@
 #include "engine/Log.h"
 #include "engine/ui/Widget.h"
 #include "room/records/BQT_SceneRecords.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
@@ -131,7 +131,7 @@ void BQT_NetwrokProcessCenter::gameEndEvent(eng::EventCustom* event) {
     if (privateRoom && tableRecord_ &&
         (tableRecord_->getHandsPlayed() == tableRecord_->getHandsPerMatch() ||
          tableRecord_->getRoomEnded())) {
-        WeChatBQT_AlertLayer::getInstance()->removeChildLayer();
+        session::closeAlert();
         matchOver_ = true;
     }
 

@@ -11,6 +11,7 @@ struct Slots {
     RoundResultPresenter roundResult;
     VotePresenter vote;
     ChatPresenter chat;
+    std::function<eng::Node*()> colorChooser;
     std::function<void()> shareTexts;
     std::function<void(int)> vibrator;
 };
@@ -63,6 +64,16 @@ void openChatPanel(BQT_NetwrokProcessCenter* table) {
         slots().chat.openPanel(table);
     else
         ENG_LOG("chat: no chat panel installed");
+}
+
+void setColorChooserMaker(std::function<eng::Node*()> maker) {
+    slots().colorChooser = std::move(maker);
+}
+
+eng::Node* createColorChooser() {
+    if (slots().colorChooser) return slots().colorChooser();
+    ENG_LOG("colour chooser: no screen installed");
+    return nullptr;
 }
 
 void setShareTextRequester(std::function<void()> requester) {

@@ -1,6 +1,6 @@
 #pragma once
 // The screens the table opens that live elsewhere: the round result, the dissolve vote, the chat
-// panel and the share texts. Each is a slot that the screen's owner fills; an empty slot only logs.
+// panel, the colour chooser and the share texts. Each is a slot that the screen's owner fills; an empty slot only logs.
 // Slots stay installed for the whole run (tests reset them).
 
 #include <cstdint>
@@ -41,6 +41,11 @@ struct ChatPresenter {
 void setChatPresenter(ChatPresenter presenter);
 void chatReceived(BQT_NetwrokProcessCenter* table, BQT_GameUserChat* chat);
 void openChatPanel(BQT_NetwrokProcessCenter* table);
+
+// The table and tile colour chooser: a new one (autoreleased) for the table to show.
+void setColorChooserMaker(std::function<eng::Node*()> maker);
+// Null when no chooser is installed.
+eng::Node* createColorChooser();
 
 // Asks the web service for the share texts (WeChatBQTrequestShareMessage(false)).
 void setShareTextRequester(std::function<void()> requester);

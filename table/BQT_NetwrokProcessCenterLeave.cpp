@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "net/BQT_SocketTimer.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_TableViewLayer.h"

@@ -13,9 +13,9 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "room/records/BQT_ServerRecords.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "screens/room/WeChatBQT_PromptLayer.h"
-#include "table/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/DialogPresenter.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
@@ -62,9 +62,9 @@ void BQT_NetwrokProcessCenter::WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo
     if (record->getHandsPlayed() != record->getHandsPerMatch()) matchOver_ = false;
 
     if (record->getCountdown() != 0)
-        WeChatBQT_PromptLayer::getInstance()->createToScene(int(record->getCountdown()), "", false);
+        session::showCountdown(int(record->getCountdown()));
     else
-        WeChatBQT_PromptLayer::getInstance()->removeChildLayer();
+        session::closeCountdown();
 
     displayUserInfo();
     displaySameIpData();
@@ -207,7 +207,7 @@ void BQT_NetwrokProcessCenter::WeChatRequestSingleBureauReady() {
 }
 
 void BQT_NetwrokProcessCenter::WeChatGameTimeUpdate() {
-    WeChatBQT_PromptLayer::getInstance()->createToScene(kRoomTimePromptSeconds, "", false);
+    session::showCountdown(kRoomTimePromptSeconds);
 }
 
 void BQT_NetwrokProcessCenter::WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* raw) {
@@ -282,7 +282,7 @@ void BQT_NetwrokProcessCenter::WeChatGameTableSystemMessage(BQT_GameMessage* mes
     const uint16_t type = message->getType();
     const std::string& text = message->getText();
     if (type & kRoomClosed) {
-        WeChatBQT_PromptLayer::getInstance()->removeChildLayer();
+        session::closeCountdown();
         if (tableView_) tableView_->setLeaving(true);
         requests_->closeRoomConnection();
         if (type == kRoomDissolved && text.find(kTextRoomDissolved) != std::string::npos && isOwner()) {

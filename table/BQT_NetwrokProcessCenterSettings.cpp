@@ -8,10 +8,9 @@
 #include "engine/layout/ActionTimeline.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "screens/room/WeChatBQT_SelectColorLayer.h"
-#include "table/BQT_AppData.h"
+#include "app/ui/DialogKit.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterUtil.h"
@@ -95,7 +94,7 @@ void BQT_NetwrokProcessCenter::onClickPanalCallback(eng::Ref* sender) {
 
 void BQT_NetwrokProcessCenter::openColorChooser() {
     removeChildByName(kColorChooserName);
-    if (WeChatBQT_SelectColorLayer* chooser = WeChatBQT_SelectColorLayer::create())
+    if (eng::Node* chooser = BQT_TableHooks::createColorChooser())
         addChild(chooser, kColorChooserZOrder, kColorChooserName);
 }
 

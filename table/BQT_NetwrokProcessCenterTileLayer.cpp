@@ -3,7 +3,7 @@
 #include "engine/Ref.h"
 #include "room/records/BQT_GameRecords.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
-#include "table/BQT_OperateNofifyControl.h"
+#include "tiles/BQT_OperateNofifyControl.h"
 #include "tiles/BQT_SparrowCardControl.h"
 #include "tiles/BQT_SparrowCardLayer.h"
 #include "tiles/TileTypes.h"

@@ -6,13 +6,12 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
-#include "plaza/GameServerInfo.h"
+#include "plaza/records/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "room/records/BQT_ServerRecords.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "screens/room/WeChatBQT_PromptLayer.h"
-#include "table/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_TableViewLayer.h"
 
@@ -21,7 +20,7 @@ BQT_RoomViewLayer* g_roomView = nullptr;
 constexpr uint16_t kNoTable = 0xFFFF;
 
 void alert(const std::string& text, const std::string& action) {
-    WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, action, false, false);
+    session::showAlert(text, action);
 }
 
 bool isLocalUser(uint32_t userId) { return LB_User::getInstance()->getUserID() == userId; }
@@ -282,7 +281,7 @@ void BQT_RoomViewLayer::WeChatGameRoomSystemMessage(eng::EventCustom* event) {
         WeChatBQT_GameControl::getInstance()->returnReason = 10;
         alert(msg->getText(), "WeChatBQT_Event_GMFK");
     } else if (type & 0x5000) {
-        WeChatBQT_PromptLayer::getInstance()->removeChildLayer();
+        session::closeCountdown();
         disConnectionSocket();
         alert(msg->getText(), "closeGame");
     } else if (type & 0x0002) {

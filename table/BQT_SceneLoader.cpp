@@ -11,19 +11,19 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "engine/ui/Sprite.h"
-#include "plaza/GameServerInfo.h"
+#include "plaza/records/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "room/records/BQT_ServerRecords.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_RoomViewLayer.h"
 
 namespace {
 
 void alertNow(const std::string& text) {
-    WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, "closeGame", false, false);
+    session::showAlert(text, "closeGame");
 }
 
 std::string errorText(const char* fallback) {
@@ -89,7 +89,6 @@ BQT_SceneLoader::~BQT_SceneLoader() {
 void BQT_SceneLoader::installOpeners() {
     WeChatBQT_GameControl::getInstance()->setSceneLoaderOpener(
         [](GameServerInfo* server, int mode) { pushForServer(server, mode); });
-    WeChatBQT_AlertLayer::setSceneLoaderFactory([](int mode) -> eng::Scene* { return create(mode); });
 }
 
 void BQT_SceneLoader::pushForServer(GameServerInfo* server, int action) {

@@ -8,7 +8,7 @@
 #include "engine/Action.h"
 #include "engine/Log.h"
 #include "rules/LocalGameLogic.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 #include "tiles/BQT_CardSprite.h"
 #include "tiles/BQT_TileLayerHost.h"
 #include "tiles/TileTypes.h"

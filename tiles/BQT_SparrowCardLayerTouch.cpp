@@ -3,8 +3,8 @@
 
 #include "app/sound/PlaySound.h"
 #include "engine/Event.h"
-#include "table/BQT_AppData.h"
-#include "table/BQT_OperateNofifyControl.h"
+#include "session/BQT_AppData.h"
+#include "tiles/BQT_OperateNofifyControl.h"
 #include "tiles/BQT_CardSprite.h"
 #include "tiles/BQT_SparrowCardControl.h"
 #include "tiles/BQT_SparrowCardLayer.h"

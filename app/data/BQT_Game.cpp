@@ -56,6 +56,18 @@ bool BQT_Game::isInitialised() {
     return g_done;
 }
 
+void BQT_Game::reset() {
+    g_done = false;
+    notificationFactory() = nullptr;
+    DataTable<AiUser>::GetInstance().clear();
+    DataTable<LebelMessage>::GetInstance().clear();
+    DataTable<GameEndMessage>::GetInstance().clear();
+    DataTable<HelpMessage>::GetInstance().clear();
+    DataTable<GameRoles>::GetInstance().clear();
+    DataTable<ErrorCode>::GetInstance().clear();
+    DataTable<GameNotify>::GetInstance().clear();
+}
+
 void BQT_Game::setNotificationCentreFactory(std::function<void()> create) {
     notificationFactory() = std::move(create);
 }

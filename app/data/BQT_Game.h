@@ -17,6 +17,8 @@ class BQT_Game {
     // Loads the seven tables; the results in load order.
     static std::vector<TableFile> LoadingData();
     static bool isInitialised();
+    // Forgets the loaded tables and the factory, as before the first init.
+    static void reset();
     // What creates the game notification centre; set by the side that owns it.
     static void setNotificationCentreFactory(std::function<void()> create);
 };

@@ -10,12 +10,12 @@
 #include "app/startup/LB_LoadingScene.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/UserDefault.h"
 #include "engine/ui/Label.h"
 #include "platform/Kits.h"
 #include "platform/SettingsFile.h"
-#include "voice/YVTool.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ AppDelegate::~AppDelegate() {
         if (eng::Director* d = eng::Director::peekInstance()) d->getScheduler()->unscheduleUpdate(voicePump_);
         voicePump_->release();
         voicePump_ = nullptr;
-        YVSDK::YVTool::getInstance()->releaseSDK();
+        if (platform::VoiceKit* voice = platform::Kits::voiceKit()) voice->releaseSDK();
     }
     if (eng::Director* d = eng::Director::peekInstance()) d->getScheduler()->unscheduleAllForTarget(this);
 }
@@ -144,17 +144,22 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::startVoiceKit() {
+    if (!platform::Kits::voiceKit()) {
+        ENG_LOGW("no voice kit installed: voice messages are off");
+        return;
+    }
     if (!voicePump_) {
         voicePump_ = eng::Node::create();
         voicePump_->retain();
         voicePump_->setName("VoicePump");
         // Off the scene graph, so it is scheduled on the scheduler directly.
         eng::Director::getInstance()->getScheduler()->scheduleUpdate(
-            voicePump_, 0, false, [](float dt) { YVSDK::YVTool::getInstance()->dispatchMsg(dt); });
+            voicePump_, 0, false, [](float dt) {
+                if (platform::VoiceKit* voice = platform::Kits::voiceKit()) voice->dispatchMsg(dt);
+            });
     }
     const unsigned long appId = std::strtoul(kit("VoiceAppId").c_str(), nullptr, 10);
-    YVSDK::YVTool::getInstance()->initSDK(appId, eng::FileUtils::getInstance()->getWritablePath(), false,
-                                          false);
+    platform::Kits::voiceKit()->initSDK(appId, eng::FileUtils::getInstance()->getWritablePath(), false, false);
 }
 
 void AppDelegate::initShareSDKConfig() {

@@ -21,7 +21,7 @@
 #include "room/records/BQT_SceneRecords.h"
 #include "room/records/BQT_ServerRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 
 namespace {
 

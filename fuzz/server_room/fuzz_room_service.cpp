@@ -1,10 +1,10 @@
 // libFuzzer target: arbitrary client programs against a room service with a table in play (see
-// server/room/RoomServiceFuzz.h).
+// fuzz/server_room/RoomServiceFuzz.h).
 
 #include <cstddef>
 #include <cstdint>
 
-#include "server/room/RoomServiceFuzz.h"
+#include "fuzz/server_room/RoomServiceFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return server::room::roomServiceFuzzOne(data, size);

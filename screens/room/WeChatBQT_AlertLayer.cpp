@@ -8,8 +8,8 @@
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
 #include "net/BQT_GameNotifytionCenter.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
-#include "table/BQT_AppData.h"
+#include "app/ui/DialogKit.h"
+#include "session/BQT_AppData.h"
 
 namespace {
 

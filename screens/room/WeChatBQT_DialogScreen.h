@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ui/Layer.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 
 class WeChatBQT_DialogScreen : public eng::Layer {
   public:

@@ -5,7 +5,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/layout/Armature.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 
 WeChatBQT_LoadingLayer::~WeChatBQT_LoadingLayer() {
     if (listener_) listener_->release();

@@ -2,7 +2,7 @@
 
 #include "engine/NotificationCenter.h"
 #include "engine/ui/Button.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 
 namespace {
 constexpr int kMandarinSite = 1;

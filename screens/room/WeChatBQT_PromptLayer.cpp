@@ -8,8 +8,8 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "app/ui/DialogKit.h"
+#include "session/WeChatBQT_GameControl.h"
 
 namespace {
 

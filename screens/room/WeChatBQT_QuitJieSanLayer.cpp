@@ -11,8 +11,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "app/ui/DialogKit.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "screens/room/WeChatBQT_ResultKit.h"
 #include "screens/room/WeChatBQT_ResultTable.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "session/WeChatBQT_GameControl.h"
 
 namespace eng {
 class Node;

@@ -6,7 +6,7 @@
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Widget.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 #include "screens/room/WeChatBQT_GameEndLayer.h"
 #include "screens/room/WeChatBQT_ResultKit.h"
 #include "screens/room/WeChatBQT_ResultTable.h"

@@ -2,7 +2,7 @@
 
 #include "app/share/SundryShare.h"
 #include "engine/Log.h"
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "session/WeChatBQT_GameControl.h"
 
 bool WeChatBQT_WeiXinShareLayer::init() {
     if (!initWithLayout(kLayout, kName)) return false;

@@ -15,6 +15,7 @@
 #include "app/text/CodeConverter.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
+#include "tests/support/Singletons.h"
 
 class AccountTest : public ::testing::Test {
   protected:
@@ -24,11 +25,12 @@ class AccountTest : public ::testing::Test {
         eng::FileUtils::getInstance()->setWritablePath(dir_);
     }
     void TearDown() override {
-        dropSingletons();
+        mjtest::resetClient();
         eng::AutoreleasePool::getInstance().clear();  // no frame loop runs here
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+    // What a new process would build afresh; the writable directory stays.
     void dropSingletons() {
         LB_AccoutManager::destroyInstance();
         LB_Token::destroyInstance();

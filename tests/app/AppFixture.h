@@ -39,6 +39,7 @@
 #include "platform/NativeEntries.h"
 #include "platform/SettingsFile.h"
 #include "voice/YVTool.h"
+#include "tests/support/Singletons.h"
 
 class AppTest : public ::testing::Test {
   protected:
@@ -56,34 +57,8 @@ class AppTest : public ::testing::Test {
 
     void TearDown() override {
         eng::Log::setFile("");
-        MWCallBack::destroyInstance();
-        LB_KeyManager::destroyInstance();
-        BQT_BackGroundControl::installTable(nullptr);
-        BQT_BackGroundControl::destroyInstance();
-        LB_LoadingScene::setNextSceneFactory(nullptr);
-        BQT_SoundSettings::install(nullptr);
-        BQT_ShareControl::install(nullptr);
-        Sundry::setScreenCapture(nullptr);
-        setSoundRandom(nullptr);
-        platform::setNativeListener(nullptr);
-        YVSDK::YVTool::destroyInstance();
-        platform::Kits::reset();
-        platform::KitSettings::destroyInstance();
-        LB_GameCfg::destroyInstance();
-        LB_AccoutManager::destroyInstance();
-        LB_Token::destroyInstance();
-        LB_User::destroyInstance();
-        LB_AndroidManager::destroyInstance();
-        LB_AudioManager::destroyInstance();
-        AudioEngineManager::destroyInstance();
-        eng::HttpClient::destroyInstance();
+        mjtest::resetClient();
         driver_.reset();
-        eng::Director::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::AudioEngine::destroyInstance();
-        eng::UserDefault::destroyInstance();
-        eng::SecureStore::destroyInstance();
-        eng::FileUtils::getInstance()->setSearchPaths({});
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

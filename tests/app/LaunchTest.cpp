@@ -4,6 +4,7 @@
 #include "app/startup/AppDelegate.h"
 #include "engine/ui/Label.h"
 #include "platform/RecordFile.h"
+#include "voice/VoiceKitBinding.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST_F(LaunchTest, KitsAreStartedFromTheSettingsAndNoSecretReachesALogOrARecord)
     const std::string log = captureLog();
     CountingVoiceKit::Counts counts;
     YVSDK::YVTool::setInstance(std::make_unique<CountingVoiceKit>(&counts));
+    voice::bindToPlatform();
     {
         AppDelegate app;
         app.applicationDidFinishLaunching();

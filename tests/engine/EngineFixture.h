@@ -13,6 +13,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "tests/support/Singletons.h"
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -27,10 +28,7 @@ protected:
     }
     void TearDown() override {
         driver_.reset();
-        eng::Director::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::UserDefault::destroyInstance();
-        eng::SecureStore::destroyInstance();
+        mjtest::resetEngine();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

@@ -26,9 +26,6 @@ class UiTest : public EngineTest {
         eng::FileUtils::getInstance()->addSearchPath(res_, true);
     }
     void TearDown() override {
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FontManager::destroyInstance();
         EngineTest::TearDown();
     }
 

@@ -16,6 +16,7 @@
 #include "platform/Kits.h"
 #include "platform/NativeEntries.h"
 #include "platform/SettingsFile.h"
+#include "tests/support/Singletons.h"
 
 class PlatformTest : public ::testing::Test {
   protected:
@@ -28,11 +29,8 @@ class PlatformTest : public ::testing::Test {
         driver_->step();
     }
     void TearDown() override {
-        platform::setNativeListener(nullptr);
-        platform::Kits::reset();
-        platform::KitSettings::destroyInstance();
+        mjtest::resetClient();
         driver_.reset();
-        eng::Director::destroyInstance();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

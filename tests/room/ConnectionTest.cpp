@@ -48,10 +48,10 @@ TEST_F(LoopbackTest, AConnectionThatNeverComesUpShowsTheTimeOutAlertTenPointOneS
     EXPECT_FALSE(alertShowing());
     clock().advance(kFrame);
     ASSERT_TRUE(alertShowing());
-    WeChatBQT_AlertLayer* alert = WeChatBQT_AlertLayer::getInstance();
-    EXPECT_EQ(alert->getText(), "连接服务器超时，请在稳定的网络环境下进行游戏");
-    EXPECT_EQ(alert->getAction(), "closeGame");
-    EXPECT_FALSE(alert->isTwoButton());
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].text, "连接服务器超时，请在稳定的网络环境下进行游戏");
+    EXPECT_EQ(dialogs.alerts[0].action, "closeGame");
+    EXPECT_TRUE(dialogs.questions.empty());
     EXPECT_NE(request->getConnection(), nullptr) << "the connection is left alone";
 }
 
@@ -169,7 +169,7 @@ TEST_F(LoopbackTest, ALogonErrorClosesTheConnection) {
         return peer->eof;
     }));
     EXPECT_TRUE(alertShowing());
-    EXPECT_EQ(WeChatBQT_AlertLayer::getInstance()->getText(), "帐号已冻结");
+    EXPECT_EQ(dialogs.alerts.back().text, "帐号已冻结");
     EXPECT_EQ(drops(), 0u);
 }
 

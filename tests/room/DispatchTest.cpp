@@ -78,17 +78,12 @@ TEST_F(RoomTest, WithoutATableTheTableRoutesAreDroppedButPostsStillGoOut) {
     EXPECT_EQ(takeLog(), "post:EVENT_USER_CHAT");
 }
 
-TEST_F(RoomTest, TheGameBegunNoticeClosesOnlyATwoButtonAlert) {
-    WeChatBQT_AlertLayer* alert = WeChatBQT_AlertLayer::getInstance();
-    alert->initTextByTwoBtn("是否确定退出游戏房间？", "EVENT_WECHAT_QuitGameNotStart", -1);
-    ASSERT_TRUE(alert->isShowing());
+// The alert itself keeps a one-button message open on that call (tested with the alert).
+TEST_F(RoomTest, TheGameBegunNoticeClosesAPendingQuestionOnly) {
     ASSERT_TRUE(dispatch(100, 116, {}));
-    EXPECT_FALSE(alert->isShowing());
+    EXPECT_EQ(dialogs.questionsClosed, 1);
+    EXPECT_EQ(dialogs.alertsClosed, 0);
     EXPECT_EQ(takeLog(), "setGameBegun(1)");
-
-    alert->initTextByOneBtn("游戏中不可退出", "null", false, false);
-    ASSERT_TRUE(dispatch(100, 116, {}));
-    EXPECT_TRUE(alert->isShowing());
 }
 
 // --- Game end info ---
@@ -222,11 +217,10 @@ class LogonRefusal : public RoomTest, public ::testing::WithParamInterface<Refus
 TEST_P(LogonRefusal, ShowsTheServersTextWithTheAction) {
     const RefusalCase& c = GetParam();
     ASSERT_TRUE(dispatchRecord(1, 101, w::LogonError{c.code, gbk("请重新登录")}));
-    WeChatBQT_AlertLayer* alert = WeChatBQT_AlertLayer::getInstance();
-    ASSERT_TRUE(alert->isShowing());
-    EXPECT_FALSE(alert->isTwoButton());
-    EXPECT_EQ(alert->getText(), "请重新登录");
-    EXPECT_EQ(alert->getAction(), c.action);
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(dialogs.alerts[0].text, "请重新登录");
+    EXPECT_EQ(dialogs.alerts[0].action, c.action);
     EXPECT_EQ(BQT_AppData::getInstance()->relogonServerId, c.relogonServer);
 }
 
@@ -239,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Room, LogonRefusal,
 TEST_F(RoomTest, ALogonRefusalWithoutADelegateShowsNothing) {
     request->setRoomClientRequestDelegate(nullptr);
     ASSERT_TRUE(dispatchRecord(1, 101, w::LogonError{101, "x"}));
-    EXPECT_FALSE(WeChatBQT_AlertLayer::getInstance()->isShowing());
+    EXPECT_TRUE(dialogs.alerts.empty());
     EXPECT_EQ(BQT_AppData::getInstance()->relogonServerId, 0);
 }
 

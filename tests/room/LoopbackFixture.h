@@ -99,7 +99,7 @@ class LoopbackTest : public RoomTest {
         return n;
     }
     void connectTo(nettest::RawListener& listener) { request->setRoomIP("127.0.0.1", listener.port()); }
-    bool alertShowing() const { return WeChatBQT_AlertLayer::getInstance()->isShowing(); }
+    bool alertShowing() const { return !dialogs.alerts.empty(); }
 
     nettest::RawListener listener;
     std::vector<std::string> events;

@@ -25,10 +25,11 @@
 #include "room/records/BQT_ServerRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "room/wire/RoomMessages.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "tests/support/RecordingDialogs.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Singletons.h"
 
 namespace roomtest {
 
@@ -192,6 +193,9 @@ class FakeDelegate : public BQT_RoomClientRequestDelegate {
 
 class RoomTest : public EngineTest {
   protected:
+    // What the room layer asked the dialogs to show.
+    mjtest::RecordingDialogs dialogs;
+
     void SetUp() override {
         EngineTest::SetUp();
         request = BQT_RoomClientRequest::GetInstance();
@@ -208,17 +212,7 @@ class RoomTest : public EngineTest {
                 });
     }
     void TearDown() override {
-        BQT_TableMessageRoutes::setCurrent(nullptr);
-        BQT_RoomClientRequest::destroyInstance();
-        BQT_RoomClientRequest::setConnectionFactory(nullptr);
-        BQT_RoomClientResponse::destroyInstance();
-        WeChatBQT_AlertLayer::destroyInstance();
-        WeChatBQT_GameControl::destroyInstance();
-        BQT_AppData::destroyInstance();
-        MWCallBack::destroyInstance();
-        LB_User::destroyInstance();
-        LB_Token::destroyInstance();
-        BQT_GameNotifytionCenter::destroyInstance();
+        mjtest::resetClient();
         EngineTest::TearDown();
     }
 

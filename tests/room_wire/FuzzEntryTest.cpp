@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "room/wire/RoomMessages.h"
-#include "room/wire/RoomWireFuzz.h"
+#include "fuzz/room_wire/RoomWireFuzz.h"
 
 using namespace room::wire;
 

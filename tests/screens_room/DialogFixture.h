@@ -28,9 +28,11 @@
 #include "engine/ui/Widget.h"
 #include "net/BQT_GameNotifytionCenter.h"
 #include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "screens/room/WeChatBQT_PromptLayer.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
+#include "tests/support/Singletons.h"
+#include "screens/room/TableScreens.h"
 
 class DialogTest : public ::testing::Test {
   protected:
@@ -43,29 +45,13 @@ class DialogTest : public ::testing::Test {
         fu->setDefaultResourceRootPath(src ? src : std::filesystem::current_path().string());
         fu->setSearchPaths(AppDelegate::resourceSearchPaths());
         driver_ = std::make_unique<eng::FrameDriver>();
+        installTableScreens();
         scene_ = runScene();
     }
 
     void TearDown() override {
-        WeChatBQT_AlertLayer::setSceneLoaderFactory(nullptr);
-        WeChatBQT_AlertLayer::destroyInstance();
-        WeChatBQT_PromptLayer::destroyInstance();
-        WeChatBQT_PromptLayer::setEpochClock(nullptr);
-        WeChatBQT_GameControl::destroyInstance();
-        BQT_AppData::destroyInstance();
-        BQT_GameNotifytionCenter::destroyInstance();
-        MWCallBack::destroyInstance();
+        mjtest::resetClient();
         driver_.reset();
-        eng::Director::destroyInstance();
-        eng::ArmatureDataManager::destroyInstance();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FontManager::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::AudioEngine::destroyInstance();
-        eng::UserDefault::destroyInstance();
-        eng::FileUtils::getInstance()->setSearchPaths({});
-        eng::CSLoader::purgeCache();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

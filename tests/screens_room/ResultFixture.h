@@ -17,7 +17,7 @@
 #include "engine/ui/Layer.h"
 #include "room/records/BQT_GameRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 #include "screens/room/WeChatBQT_ResultTable.h"
 #include "tests/screens_room/DialogFixture.h"
 #include "tiles/BQT_CardSprite.h"
@@ -61,12 +61,6 @@ class ResultTest : public DialogTest {
     }
 
     void TearDown() override {
-        WeChatBQT_ResultTable::install(nullptr);
-        Sundry::setScreenCapture(nullptr);
-        LB_AndroidManager::destroyInstance();
-        LoadWXImg::destroyInstance();
-        XmlParser::destroyInstance();
-        BQT_CardSprite::m_iColrIndex = 0;
         records_.clear();
         DialogTest::TearDown();
     }

@@ -7,10 +7,10 @@
 
 #include "engine/render/Capture.h"
 #include "engine/ui/Text.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 #include "screens/room/WeChatBQT_GameEndLayer.h"
 #include "screens/room/WeChatBQT_QuitJieSanLayer.h"
-#include "screens/room/WeChatBQT_ResultScreens.h"
+#include "screens/room/TableScreens.h"
 #include "screens/room/WeChatBQT_SingleBureauEndLayer.h"
 #include "tests/table/TableControllerFixture.h"
 #include "tiles/BQT_CardSprite.h"
@@ -26,7 +26,7 @@ class ResultTableTest : public table_test::TableControllerTest {
   protected:
     void SetUp() override {
         TableControllerTest::SetUp();
-        installResultScreens();
+        installTableScreens();
         seat(0, kOwnUserId, "Me");
         seat(1, 5002, "Winner");
         seat(2, 5003, "Third");

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "server/room/RoomServiceFuzz.h"
+#include "fuzz/server_room/RoomServiceFuzz.h"
 
 namespace server::room {
 namespace {

@@ -84,7 +84,7 @@ TEST_F(RoomViewTest, ReadyStatusWithoutATableChangesNothing) {
     view->updateUserStatusByID(7, 3, 1, 3);
     EXPECT_EQ(view->getTableView()->getUserDataWithIndex(1)->getUserId(), 7u);
     EXPECT_EQ(view->getTableView()->getTableId(), 3);
-    EXPECT_FALSE(WeChatBQT_AlertLayer::getInstance()->isShowing());
+    EXPECT_TRUE(dialogs.alerts.empty());
 }
 
 TEST_F(RoomViewTest, LocalUserFreeAlwaysClosesTheRoomConnection) {
@@ -104,8 +104,9 @@ TEST_F(RoomViewTest, SitFailedClosesAndShowsTheServerText) {
     eng::RefPtr<BQT_GameSitFailed> rec = eng::RefPtr<BQT_GameSitFailed>::adopt(BQT_GameSitFailed::createWithNoAutoRelease(wire));
     view->userSitFailed(rec.get());
     EXPECT_TRUE(waitClosed(*peer));
-    EXPECT_EQ(WeChatBQT_AlertLayer::getInstance()->getText(), "房卡不足");
-    EXPECT_EQ(WeChatBQT_AlertLayer::getInstance()->getAction(), "closeGame");
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].text, "房卡不足");
+    EXPECT_EQ(dialogs.alerts[0].action, "closeGame");
 }
 
 class SceneLoaderTest : public roomtest::RoomTest {
@@ -143,11 +144,11 @@ TEST_F(SceneLoaderTest, AConnectThatNeverCompletesShowsTheNetworkAlertAfterTwent
     BQT_SceneLoader* loader = runLoader(SCENE_POP_TO_LOBBY + 100);
     loader->OpenTimeOutSchedule();
     clock().advance(19.5);
-    EXPECT_FALSE(WeChatBQT_AlertLayer::getInstance()->isShowing());
+    EXPECT_TRUE(dialogs.alerts.empty());
     clock().advance(0.6);
-    EXPECT_TRUE(WeChatBQT_AlertLayer::getInstance()->isShowing());
-    EXPECT_FALSE(WeChatBQT_AlertLayer::getInstance()->getText().empty());
-    EXPECT_EQ(WeChatBQT_AlertLayer::getInstance()->getAction(), "closeGame");
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_FALSE(dialogs.alerts[0].text.empty());
+    EXPECT_EQ(dialogs.alerts[0].action, "closeGame");
 }
 
 TEST_F(SceneLoaderTest, ANewRoomServerThatIsNotListedEndsWithAnAlert) {
@@ -155,7 +156,8 @@ TEST_F(SceneLoaderTest, ANewRoomServerThatIsNotListedEndsWithAnAlert) {
     runLoader(SCENE_POP_TO_LOBBY + 100);
     BQT_AppData::getInstance()->currentServerId = 9;
     BQT_GameNotifytionCenter::getInstance()->postNotify("EVENT_WECHAT_CONNECT_NEW_ROOM");
-    EXPECT_EQ(WeChatBQT_AlertLayer::getInstance()->getText(), "没有对应的房间");
+    ASSERT_FALSE(dialogs.alerts.empty());
+    EXPECT_EQ(dialogs.alerts.back().text, "没有对应的房间");
 }
 
 TEST_F(SceneLoaderTest, HostTextFallsBackToTheServerAddress) {

@@ -38,9 +38,9 @@
 #include "room/records/BQT_ServerRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "screens/room/WeChatBQT_AlertLayer.h"
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "screens/room/WeChatBQT_PromptLayer.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
@@ -49,6 +49,8 @@
 #include "table/BQT_TableViewLayer.h"
 #include "tiles/XmlParser.h"
 #include "voice/YVTool.h"
+#include "tests/support/Singletons.h"
+#include "screens/room/TableScreens.h"
 
 namespace table_test {
 
@@ -172,6 +174,7 @@ class TableControllerTest : public ::testing::Test {
         fu->setDefaultResourceRootPath(src ? src : std::filesystem::current_path().string());
         fu->setSearchPaths(AppDelegate::resourceSearchPaths());
         driver_ = std::make_unique<eng::FrameDriver>();
+        installTableScreens();
         lobby_ = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(lobby_);
         driver_->step();
@@ -185,31 +188,8 @@ class TableControllerTest : public ::testing::Test {
         table_ = nullptr;
         eng::Director::destroyInstance();
         if (tableView_) tableView_->release();
-        BQT_TableTiles::setFactory(nullptr);
-        BQT_TableHooks::reset();
-        WeChatBQT_AlertLayer::setSceneLoaderFactory(nullptr);
-        WeChatBQT_AlertLayer::destroyInstance();
-        WeChatBQT_PromptLayer::destroyInstance();
-        WeChatBQT_GameControl::destroyInstance();
-        BQT_RoomViewLayer::destroyInstance();
-        BQT_AppData::destroyInstance();
-        BQT_GameNotifytionCenter::destroyInstance();
-        MWCallBack::destroyInstance();
-        LB_User::destroyInstance();
-        LoadWXImg::destroyInstance();
-        YVSDK::YVTool::destroyInstance();
-        XmlParser::destroyInstance();
+        mjtest::resetClient();
         driver_.reset();
-        eng::HttpClient::destroyInstance();
-        eng::ArmatureDataManager::destroyInstance();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FontManager::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::AudioEngine::destroyInstance();
-        eng::UserDefault::destroyInstance();
-        eng::FileUtils::getInstance()->setSearchPaths({});
-        eng::CSLoader::purgeCache();
         g_fSocketTimer = 0;
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

@@ -4,7 +4,7 @@
 
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 #include "table/BQT_SceneLoader.h"
 #include "tests/table/TableControllerFixture.h"
 

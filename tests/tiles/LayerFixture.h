@@ -5,7 +5,7 @@
 #include "engine/ui/Sprite.h"
 #include "room/records/BQT_GameRecords.h"
 #include "room/records/BQT_SceneRecords.h"
-#include "table/BQT_OperateNofifyControl.h"
+#include "tiles/BQT_OperateNofifyControl.h"
 #include "tests/tiles/TileFixture.h"
 #include "tiles/BQT_SparrowCardLayer.h"
 

@@ -15,8 +15,8 @@
 #include "engine/image/SpriteFrameCache.h"
 #include "engine/image/TextureCache.h"
 #include "engine/ui/Font.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
 #include "tests/engine/EngineFixture.h"
 #include "tiles/BQT_CardSprite.h"
 #include "tiles/BQT_SparrowCardControl.h"
@@ -24,6 +24,7 @@
 #include "tiles/BQT_TileRequests.h"
 #include "tiles/TileTypes.h"
 #include "tiles/XmlParser.h"
+#include "tests/support/Singletons.h"
 
 class FakeHost : public BQT_TileLayerHost {
   public:
@@ -88,13 +89,7 @@ class TileTest : public EngineTest {
         BQT_TileRequests::set(nullptr);
         scene_->removeAllChildren();
         clock().step();
-        XmlParser::destroyInstance();
-        BQT_AppData::destroyInstance();
-        WeChatBQT_GameControl::destroyInstance();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FontManager::destroyInstance();
-        eng::AudioEngine::destroyInstance();
+        mjtest::resetClient();
         EngineTest::TearDown();
     }
 

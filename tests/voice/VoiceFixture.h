@@ -17,6 +17,7 @@
 #include "engine/Scheduler.h"
 #include "platform/SettingsFile.h"
 #include "voice/StandInVoiceKit.h"
+#include "tests/support/Singletons.h"
 
 // Writes down every report it gets, in order.
 class AllReports : public YVSDK::YVLoginListern,
@@ -79,12 +80,8 @@ class VoiceTest : public ::testing::Test {
     }
     void TearDown() override {
         eng::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
-        YVSDK::YVTool::destroyInstance();
-        eng::HttpClient::destroyInstance();
-        platform::KitSettings::destroyInstance();
+        mjtest::resetClient();
         driver_.reset();
-        eng::Director::destroyInstance();
-        eng::AudioEngine::destroyInstance();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

@@ -15,7 +15,7 @@
 #include "screens/room/WeChatBQT_AlertLayer.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
-#include "table/BQT_OperateNofifyControl.h"
+#include "tiles/BQT_OperateNofifyControl.h"
 #include "tiles/BQT_CardSprite.h"
 #include "tiles/BQT_SparrowCardControl.h"
 #include "tiles/BQT_SparrowCardLayer.h"

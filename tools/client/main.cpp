@@ -18,11 +18,11 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/render/Capture.h"
-#include "plaza/GameServerInfo.h"
+#include "plaza/records/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "screens/room/WeChatBQT_ResultScreens.h"
-#include "table/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "screens/room/TableScreens.h"
+#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_SceneLoader.h"
 #include "tools/client/ClientLobby.h"
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     }
     // Standing in for the lobby, which installs these when it is built.
     BQT_SceneLoader::installOpeners();
-    installResultScreens();
+    installTableScreens();
     WeChatBQT_GameControl::getInstance()->initGame();
 
     std::vector<GameServerInfo*> servers;

@@ -1,4 +1,4 @@
-#include "server/room/RoomServiceFuzz.h"
+#include "fuzz/server_room/RoomServiceFuzz.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "screens/room/WeChatBQT_DialogKit.h"
+#include "app/ui/DialogKit.h"
 
 #include "app/sound/PlaySound.h"
 #include "engine/Action.h"

@@ -1,6 +1,6 @@
 #pragma once
-// A libFuzzer-style entry over every room wire decoder (not a fuzzer binary: the transport's fuzz
-// target calls it). The first byte picks a record, the rest of the input is its body.
+// A libFuzzer-style entry over every room wire decoder (not a fuzzer binary: fuzz_room_wire and a
+// test call it). The first byte picks a record, the rest of the input is its body.
 //
 // Besides "never read outside the body" (checked by the sanitizers) it checks, and aborts when one
 // fails:

@@ -1,4 +1,4 @@
-#include "table/BQT_OperateNofifyControl.h"
+#include "tiles/BQT_OperateNofifyControl.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"

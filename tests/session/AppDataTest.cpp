@@ -10,8 +10,10 @@
 #include "engine/NotificationCenter.h"
 #include "engine/UserDefault.h"
 #include "app/share/ShareControl.h"
-#include "screens/room/WeChatBQT_GameControl.h"
-#include "table/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
+#include "session/BQT_AppData.h"
+#include "tests/support/RecordingDialogs.h"
+#include "tests/support/Singletons.h"
 
 namespace {
 
@@ -22,17 +24,12 @@ protected:
         dir_ = mkdtemp(tmpl);
         eng::FileUtils::getInstance()->setWritablePath(dir_);
         driver_ = std::make_unique<eng::FrameDriver>();
-        WeChatBQT_GameControl::setAlertSink([this](const std::string& t) { alerts_.push_back(t); });
+        dialogs_ = std::make_unique<mjtest::RecordingDialogs>();
     }
     void TearDown() override {
-        WeChatBQT_GameControl::setAlertSink(nullptr);
-        WeChatBQT_GameControl::destroyInstance();
-        BQT_AppData::destroyInstance();
+        dialogs_.reset();
+        mjtest::resetClient();
         driver_.reset();
-        eng::Director::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::AudioEngine::destroyInstance();
-        eng::UserDefault::destroyInstance();
         std::filesystem::remove_all(dir_);
     }
     GameServerInfo* server(uint16_t id, uint16_t kind) {
@@ -44,7 +41,7 @@ protected:
 
     std::string dir_;
     std::unique_ptr<eng::FrameDriver> driver_;
-    std::vector<std::string> alerts_;
+    std::unique_ptr<mjtest::RecordingDialogs> dialogs_;
 };
 
 TEST_F(AppDataTest, PhrasesFollowTheVoiceLanguage) {
@@ -123,7 +120,7 @@ TEST_F(AppDataTest, SearchRoomPicksOnlyPrivateRoomServers) {
     std::vector<std::pair<uint16_t, int>> opened;
     gc->setSceneLoaderOpener([&](GameServerInfo* s, int mode) { opened.push_back({s->serverId, mode}); });
     gc->searchRoom(5);
-    EXPECT_EQ(alerts_, std::vector<std::string>{"找不到房间！"});
+    EXPECT_EQ(dialogs_->alertTexts(), std::vector<std::string>{"找不到房间！"});
     gc->setServerList({server(1, 200), server(2, 106), server(3, 200)});
     for (int i = 0; i < 20; ++i) gc->searchRoom(6);
     ASSERT_EQ(opened.size(), 20u);
@@ -154,12 +151,12 @@ TEST_F(AppDataTest, ShareTextsFillOnceAndFailuresAlert) {
     nc->postNotification("requestWeChatVRSharInfo2", answer(0));
     nc->postNotification("requestBindShareInfoMsg", answer(1));  // lacks img and url
     nc->postNotification("WECHAT_SHARE_RUQUEST_FAIL_DISCONNET");
-    EXPECT_EQ(alerts_.size(), 3u);
+    EXPECT_EQ(dialogs_->alerts.size(), 3u);
     EXPECT_FALSE(gc->shareSetTwo().filled);
     EXPECT_FALSE(gc->awardShareSet().filled);
     gc->unInitialize();
     nc->postNotification("WECHAT_SHARE_RUQUEST_FAIL_DISCONNET");
-    EXPECT_EQ(alerts_.size(), 3u);
+    EXPECT_EQ(dialogs_->alerts.size(), 3u);
 }
 
 TEST_F(AppDataTest, TheControlAnswersTheShareFunctionsOnceInitialised) {
@@ -173,7 +170,7 @@ TEST_F(AppDataTest, TheControlAnswersTheShareFunctionsOnceInitialised) {
     share->setScreenShareRunning(true);
     EXPECT_TRUE(gc->screenshotShare);
     share->showSysPromptLayer(1209);
-    EXPECT_EQ(alerts_, std::vector<std::string>{"屏幕截取失败"});
+    EXPECT_EQ(dialogs_->alertTexts(), std::vector<std::string>{"屏幕截取失败"});
     gc->unInitialize();
     EXPECT_EQ(BQT_ShareControl::get(), nullptr);
 }

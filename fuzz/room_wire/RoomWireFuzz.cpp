@@ -1,4 +1,4 @@
-#include "room/wire/RoomWireFuzz.h"
+#include "fuzz/room_wire/RoomWireFuzz.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "session/WeChatBQT_GameControl.h"
 
 #include <cstdlib>
 
@@ -7,8 +7,8 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Value.h"
-#include "screens/room/WeChatBQT_AlertLayer.h"
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
+#include "session/DialogPresenter.h"
 
 namespace {
 WeChatBQT_GameControl* g_control = nullptr;
@@ -27,7 +27,6 @@ public:
     }
 };
 ControlShareView g_shareView;
-std::function<void(const std::string&)> g_alertSink;
 
 constexpr const char* kConfigFailed = "配置消息获取失败，请稍后再试";
 
@@ -63,14 +62,7 @@ void WeChatBQT_GameControl::destroyInstance() {
 
 WeChatBQT_GameControl::~WeChatBQT_GameControl() { clearServerList(); }
 
-void WeChatBQT_GameControl::setAlertSink(std::function<void(const std::string&)> sink) {
-    g_alertSink = std::move(sink);
-}
-
-void WeChatBQT_GameControl::alert(const std::string& text) {
-    if (g_alertSink) g_alertSink(text);
-    else WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, "null", false, false);
-}
+void WeChatBQT_GameControl::alert(const std::string& text) { session::showAlert(text, "null"); }
 
 void WeChatBQT_GameControl::initGame() {
     if (initialised_) return;

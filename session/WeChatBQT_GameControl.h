@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Node.h"
-#include "plaza/GameServerInfo.h"
+#include "plaza/records/GameServerInfo.h"
 
 enum _SHARE_TYPE { SHARE_TYPE_NONE = 0, SHARE_TYPE_WECHAT = 1, SHARE_TYPE_DINGTALK = 2, SHARE_TYPE_ALIPAY = 3 };
 
@@ -85,9 +85,6 @@ public:
     bool secondServerSwitch = true;
     bool screenshotShare = false;
     int64_t countdownDeadline = 0;  // seconds since the epoch; 0 = none
-
-    // Alerts show as one-button "null" alerts; a sink replaces that (tests record them).
-    static void setAlertSink(std::function<void(const std::string&)> sink);
 
 private:
     WeChatBQT_GameControl() = default;

@@ -1,10 +1,10 @@
-#include "table/BQT_AppData.h"
+#include "session/BQT_AppData.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "net/BQT_MessageHold.h"
-#include "screens/room/WeChatBQT_GameControl.h"
+#include "session/WeChatBQT_GameControl.h"
 
 namespace {
 BQT_AppData* g_appData = nullptr;
