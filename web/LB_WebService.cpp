@@ -12,12 +12,13 @@
 
 #include "app/config/LB_GameCfg.h"
 #include "app/host/HostEntries.h"
+#include "app/ui/CommonMethod.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "platform/HostCalls.h"
 #include "platform/SettingsFile.h"
+#include "session/DialogPresenter.h"
 #include "web/WebNames.h"
-#include "web/WebPresenter.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void LB_WebService::send(const webwire::Operation& op, std::initializer_list<std
 
 void LB_WebService::httpRequestPost(const std::string& method, const std::string& envelope, const std::string& tag,
                                     bool showWaiting, bool waitingStyle) {
-    if (showWaiting) WebPresenter::current().addWaitingLayer(waitingStyle ? 1 : 0);
+    if (showWaiting) CommonMethod::addWaitingLayer(waitingStyle ? 1 : 0);
     LB_GameCfg* cfg = LB_GameCfg::getInstance();
     auto* request = new eng::HttpRequest;
     request->setUrl(cfg->getUrl());
@@ -167,7 +168,7 @@ void LB_WebService::onHttpRequestCompleted(eng::HttpClient*, eng::HttpResponse* 
     if (!response) return;
     const eng::HttpRequest* request = response->getHttpRequest();
     const std::string tag = request ? request->getTag() : std::string();
-    if (tag != webnames::kSendUserPhoneInfo) WebPresenter::current().removeWaitingLayer();
+    if (tag != webnames::kSendUserPhoneInfo) CommonMethod::removeWaitingLayer();
 
     const long status = response->getResponseCode();
     const std::string raw = response->getResponseDataString();
@@ -177,7 +178,7 @@ void LB_WebService::onHttpRequestCompleted(eng::HttpClient*, eng::HttpResponse* 
     ENG_LOGD("response code: %ld", status);
 
     if (status == 404) {
-        if (tag == webnames::kWechatLogin) WebPresenter::current().showAlert(webnames::kLoginNetworkError);
+        if (tag == webnames::kWechatLogin) session::showAlert(webnames::kLoginNetworkError, "null");
         return;
     }
     if (status == -1) return;
@@ -194,7 +195,7 @@ void LB_WebService::onHttpRequestCompleted(eng::HttpClient*, eng::HttpResponse* 
 void LB_WebService::applyFailureRules(const std::string& tag, const std::string& error) {
     ENG_LOG("error buffer: %s", error.c_str());
     if (error == eng::HttpClient::kTimeoutText) {
-        WebPresenter::current().showAlert(webnames::kTimedOut);
+        session::showAlert(webnames::kTimedOut, "null");
         return;
     }
     for (const FailureRoute& r : kFailureRoutes) {

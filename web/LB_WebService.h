@@ -7,7 +7,8 @@
 //
 // The SOAP header credentials are kit settings ("WebServiceUser", "WebServicePassword"); the
 // service address and namespace come from LB_GameCfg. Neither the envelope nor the
-// credentials are ever logged.
+// credentials are ever logged. Alerts go through the session's dialog presenter (the screens
+// install it); the waiting overlay is the application's (CommonMethod).
 
 #include <string>
 

@@ -41,6 +41,7 @@
 #include "tiles/BQT_TileRequests.h"
 #include "tiles/XmlParser.h"
 #include "voice/YVTool.h"
+#include "web/LB_WebService.h"
 
 namespace mjtest {
 
@@ -62,7 +63,8 @@ void resetClient() {
     BQT_TileRequests::set(nullptr);
     XmlParser::destroyInstance();
 
-    // Room connection and session.
+    // Web service, room connection and session.
+    LB_WebService::destroyInstance();
     BQT_RoomClientRequest::setConnectionFactory(nullptr);
     BQT_RoomClientRequest::destroyInstance();
     BQT_RoomClientResponse::destroyInstance();

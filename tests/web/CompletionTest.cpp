@@ -8,7 +8,7 @@
 
 #include "SoapTestServer.h"
 #include "WebFixture.h"
-#include "app/ui/WaitingLayer.h"
+#include "app/ui/CommonMethod.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ class CompletionTest : public WebTest {
     }
     void reset() {
         recorder_->posted.clear();
-        presenter_.alerts.clear();
-        presenter_.removed = 0;
+        dialogs_->alerts.clear();
     }
 };
 
@@ -64,9 +63,11 @@ class CompletionTest : public WebTest {
 TEST_F(CompletionTest, EveryCompletionButTheDeviceRegistrationRemovesTheOverlay) {
     for (const std::string& tag : kAllTags) {
         for (long status : {200L, 404L, -1L, 500L}) {
-            reset();
+            CommonMethod::addWaitingLayer(0);
+            ASSERT_NE(overlay(), nullptr);
             complete(tag, status, status == 200, status == 200 ? soapAnswer("M", "") : "", "HTTP status 500");
-            EXPECT_EQ(presenter_.removed, tag == webnames::kSendUserPhoneInfo ? 0 : 1) << tag << " " << status;
+            EXPECT_EQ(overlay() != nullptr, tag == webnames::kSendUserPhoneInfo) << tag << " " << status;
+            CommonMethod::removeWaitingLayer();
         }
     }
 }
@@ -77,9 +78,9 @@ TEST_F(CompletionTest, A404AlertsOnlyForTheWeChatLogin) {
         complete(tag, 404, false, "not found", "HTTP status 404");
         EXPECT_TRUE(recorder_->posted.empty()) << tag;
         if (tag == webnames::kWechatLogin)
-            EXPECT_EQ(presenter_.alerts, std::vector<std::string>{"网络异常，登陆失败"});
+            EXPECT_EQ(alerts(), std::vector<std::string>{"网络异常，登陆失败"});
         else
-            EXPECT_TRUE(presenter_.alerts.empty()) << tag;
+            EXPECT_TRUE(alerts().empty()) << tag;
     }
 }
 
@@ -88,10 +89,10 @@ TEST_F(CompletionTest, ANoStatusFailureDoesNothingForAnyTag) {
         reset();
         complete(tag, -1, false, "", "Couldn't connect to server");
         EXPECT_TRUE(recorder_->posted.empty()) << tag;
-        EXPECT_TRUE(presenter_.alerts.empty()) << tag;
+        EXPECT_TRUE(alerts().empty()) << tag;
         // Even a time-out text gives nothing without a status.
         complete(tag, -1, false, "", eng::HttpClient::kTimeoutText);
-        EXPECT_TRUE(presenter_.alerts.empty()) << tag;
+        EXPECT_TRUE(alerts().empty()) << tag;
     }
 }
 
@@ -108,7 +109,7 @@ TEST_F(CompletionTest, OtherFailuresPostTheFailureNotificationOfTheirTag) {
                 EXPECT_EQ(recorder_->posted[0].name, it->second);
                 EXPECT_EQ(recorder_->posted[0].kind, Posted::Kind::None);
             }
-            EXPECT_TRUE(presenter_.alerts.empty()) << tag;
+            EXPECT_TRUE(alerts().empty()) << tag;
         }
     }
 }
@@ -117,13 +118,13 @@ TEST_F(CompletionTest, ATimeOutAlertsForEveryTagAndPostsNothing) {
     for (const std::string& tag : kAllTags) {
         reset();
         complete(tag, 0, false, "", eng::HttpClient::kTimeoutText);
-        EXPECT_EQ(presenter_.alerts, std::vector<std::string>{"网络连接超时"}) << tag;
+        EXPECT_EQ(alerts(), std::vector<std::string>{"网络连接超时"}) << tag;
         EXPECT_TRUE(recorder_->posted.empty()) << tag;
     }
     // The wording must be exact.
     reset();
     complete(webnames::kRechargeInfo, 0, false, "", "The request timed out");
-    EXPECT_TRUE(presenter_.alerts.empty());
+    EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(recorder_->count(webnames::kRechargeFail), 1u);
 }
 
@@ -154,7 +155,7 @@ TEST_F(CompletionTest, AReplyWhoseTagMatchesNothingChangesNothing) {
     ws()->messageResponseDistribution("{\"Retcode\":1,\"Content\":{\"RoomCardNum\":3}}", "requestUserinfo");
     EXPECT_TRUE(recorder_->posted.empty());
     EXPECT_EQ(LB_User::getInstance()->getRoomCardCount(), 7);
-    EXPECT_TRUE(presenter_.alerts.empty());
+    EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(CompletionTest, BothShareTagsReachTheShareHandlerWithTheirFlag) {
@@ -189,7 +190,7 @@ TEST_F(LoopbackCompletionTest, A404FromTheServiceAlertsForTheWeChatLogin) {
     server_.answer("UserLoginWithWX", 404, "no such page");
     ws()->requestWechatLogin("code", false);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(presenter_.alerts, std::vector<std::string>{"网络异常，登陆失败"});
+    EXPECT_EQ(alerts(), std::vector<std::string>{"网络异常，登陆失败"});
     EXPECT_TRUE(recorder_->posted.empty());
 }
 
@@ -208,10 +209,9 @@ TEST_F(LoopbackCompletionTest, ARefusedConnectionDoesNothing) {
     ws()->requestRechargeInfo();
     ASSERT_TRUE(settle());
     ::close(fd);
-    EXPECT_TRUE(presenter_.alerts.empty());
+    EXPECT_TRUE(alerts().empty());
     EXPECT_TRUE(recorder_->posted.empty());
-    EXPECT_EQ(presenter_.added, std::vector<int>{0});
-    EXPECT_FALSE(presenter_.shown);
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 TEST_F(LoopbackCompletionTest, ASoapFaultPostsTheFailureNotification) {
@@ -228,35 +228,24 @@ TEST_F(LoopbackCompletionTest, ATimeOutShowsTheTimeOutAlert) {
     ws()->requestRechargeInfo();
     ASSERT_TRUE(settle(20.0));
     server_.release();
-    EXPECT_EQ(presenter_.alerts, std::vector<std::string>{"网络连接超时"});
+    EXPECT_EQ(alerts(), std::vector<std::string>{"网络连接超时"});
     EXPECT_TRUE(recorder_->posted.empty());
-    EXPECT_FALSE(presenter_.shown);
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 TEST_F(LoopbackCompletionTest, TheDeviceRegistrationLeavesAnotherRequestsOverlay) {
     // The overlay of the product list stays up while the registration completes first.
     server_.hold();
     ws()->requestRechargeInfo();
-    EXPECT_TRUE(presenter_.shown);
-    presenter_.removed = 0;
+    ws()->requestSendUserPhoneInfo("p", "v", "m");
+    ASSERT_NE(overlay(), nullptr);
+    // The registration's own answer arrives first.
     complete(webnames::kSendUserPhoneInfo, 200, true, soapAnswer("AddMobileReg", ""));
-    EXPECT_TRUE(presenter_.shown);
-    EXPECT_EQ(presenter_.removed, 0);
+    EXPECT_NE(overlay(), nullptr);
+    EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey(CommonMethod::kWaitingKey));
     server_.release();
     ASSERT_TRUE(settle());
-    EXPECT_FALSE(presenter_.shown);
-}
-
-TEST_F(LoopbackCompletionTest, TheDefaultPresenterUsesTheApplicationsOverlay) {
-    WebPresenter::install(nullptr);
-    server_.hold();
-    ws()->requestRechatgeText();
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    ASSERT_NE(scene, nullptr);
-    EXPECT_NE(scene->getChildByName(WaitingLayer::kName), nullptr);
-    server_.release();
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(scene->getChildByName(WaitingLayer::kName), nullptr);
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 TEST_F(LoopbackCompletionTest, TheLoginSecretIsNeverLogged) {

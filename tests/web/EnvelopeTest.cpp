@@ -139,9 +139,13 @@ TEST_F(EnvelopeTest, EveryOperationSendsItsFixedEnvelopeAndHeaders) {
     for (const EnvelopeCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const size_t before = server_.requests().size();
-        presenter_.added.clear();
         c.call(ws());
+        // The overlay is up from the send until the completion, always in style 0.
+        WaitingLayer* layer = overlay();
+        EXPECT_EQ(layer != nullptr, c.waiting);
+        if (layer) EXPECT_EQ(layer->getAnimationName(), WaitingLayer::animationForStyle(0));
         ASSERT_TRUE(settle());
+        EXPECT_EQ(overlay(), nullptr);
         const auto requests = server_.requests();
         ASSERT_EQ(requests.size(), before + 1);
         const SoapTestServer::Request& r = requests.back();
@@ -152,7 +156,6 @@ TEST_F(EnvelopeTest, EveryOperationSendsItsFixedEnvelopeAndHeaders) {
         EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
         EXPECT_EQ(r.headerCount("Content-Length"), 1u);
         EXPECT_EQ(r.header("SOAPAction"), std::string("http://tempuri.org/") + c.method);
-        EXPECT_EQ(presenter_.added, c.waiting ? std::vector<int>{0} : std::vector<int>{});
     }
 }
 
@@ -231,7 +234,7 @@ TEST_F(EnvelopeTest, UserInfoIsNotSentWithoutAUserOrPassword) {
     ws()->requestUserInfo();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(server_.requests().empty());
-    EXPECT_TRUE(presenter_.added.empty());
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 TEST(EnvelopeBlocks, TheBlocksAreExact) {

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh engine on a virtual clock, a temporary writable directory, the web client's settings
-// (address, namespace, header credentials), a presenter that records alerts and overlay calls,
-// and a recorder of the notifications the client posts. Every singleton is dropped afterwards.
+// (address, namespace, header credentials), a recorder of the session's dialogs and one of the
+// notifications the client posts. Every singleton is dropped afterwards.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "account/LB_User.h"
 #include "app/config/LB_GameCfg.h"
+#include "app/ui/WaitingLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -30,28 +31,12 @@
 #include "platform/SettingsFile.h"
 #include "web/LB_WebService.h"
 #include "web/WebNames.h"
-#include "web/WebPresenter.h"
+#include "tests/support/RecordingDialogs.h"
+#include "tests/support/Singletons.h"
 
 inline constexpr const char* kTestNamespace = "http://tempuri.org/";
 inline constexpr const char* kTestUser = "mjcoreuser";
 inline constexpr const char* kTestPassword = "LocalDevPass!42";
-
-class RecordingPresenter : public WebPresenter {
-  public:
-    std::vector<std::string> alerts;
-    std::vector<int> added;  // the style of every addWaitingLayer
-    int removed = 0;
-    bool shown = false;
-    void showAlert(const std::string& text) override { alerts.push_back(text); }
-    void addWaitingLayer(int style) override {
-        added.push_back(style);
-        shown = true;
-    }
-    void removeWaitingLayer() override {
-        ++removed;
-        shown = false;
-    }
-};
 
 // One posted notification: its name and what its object was.
 struct Posted {
@@ -136,26 +121,16 @@ class WebTest : public ::testing::Test {
         kit->set(webnames::kServiceUserSetting, kTestUser);
         kit->set(webnames::kServicePasswordSetting, kTestPassword);
         setServiceUrl("http://127.0.0.1:9/MahjongService.asmx");
-        WebPresenter::install(&presenter_);
+        dialogs_ = std::make_unique<mjtest::RecordingDialogs>();
         recorder_ = std::make_unique<NotificationRecorder>(allWebNotifications());
     }
 
     void TearDown() override {
         recorder_.reset();
-        WebPresenter::install(nullptr);
-        eng::Log::setFile("");
-        LB_WebService::destroyInstance();
-        eng::HttpClient::destroyInstance();
+        dialogs_.reset();
         driver_.reset();
-        eng::Director::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::AudioEngine::destroyInstance();
-        platform::Kits::reset();
-        platform::KitSettings::destroyInstance();
-        LB_GameCfg::destroyInstance();
-        LB_User::destroyInstance();
-        eng::UserDefault::destroyInstance();
-        eng::SecureStore::destroyInstance();
+        eng::Log::setFile("");
+        mjtest::resetClient();
         eng::AutoreleasePool::getInstance().clear();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -174,6 +149,12 @@ class WebTest : public ::testing::Test {
     // Runs frames until every request has completed on the main thread.
     bool settle(double seconds = 10.0) {
         return driver_->runUntil([] { return eng::HttpClient::getInstance()->pendingCount() == 0; }, seconds);
+    }
+    std::vector<std::string> alerts() const { return dialogs_->alertTexts(); }
+    // The waiting overlay on the running scene, or null.
+    static WaitingLayer* overlay() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        return scene ? dynamic_cast<WaitingLayer*>(scene->getChildByName(WaitingLayer::kName)) : nullptr;
     }
     const Posted* last(const std::string& name) const {
         for (auto it = recorder_->posted.rbegin(); it != recorder_->posted.rend(); ++it)
@@ -196,7 +177,7 @@ class WebTest : public ::testing::Test {
 
     std::string dir_, sourceDir_;
     std::unique_ptr<eng::FrameDriver> driver_;
-    RecordingPresenter presenter_;
+    std::unique_ptr<mjtest::RecordingDialogs> dialogs_;
     std::unique_ptr<NotificationRecorder> recorder_;
 };
 
