@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "room/wire/RoomCommands.h"
+
 namespace rules {
 
 inline constexpr uint8_t kCardKindCount = 42;  // tile indexes 0..41, the size of a count array
@@ -19,16 +21,18 @@ inline constexpr uint8_t kGangResultCapacity = 16;
 inline constexpr uint8_t kColourMask = 0xF0;
 inline constexpr uint8_t kFaceMask = 0x0F;
 
-// Operation codes. The analysis only builds kOpChiLeft sequences (centre tile = lowest tile).
-inline constexpr uint8_t kOpNone = 0x00;
-inline constexpr uint8_t kOpChiLeft = 0x01;
-inline constexpr uint8_t kOpChiCenter = 0x02;
-inline constexpr uint8_t kOpChiRight = 0x04;
-inline constexpr uint8_t kOpChiMask = 0x07;
-inline constexpr uint8_t kOpPeng = 0x08;
-inline constexpr uint8_t kOpGang = 0x10;
-inline constexpr uint8_t kOpCi = 0x20;
-inline constexpr uint8_t kOpHu = 0x40;
+// Operation codes, the wire's values (room/wire/RoomCommands.h) in the analysis' byte. The
+// analysis only builds kOpChiLeft sequences (centre tile = lowest tile).
+inline constexpr uint8_t kOpNone = room::wire::WIK_NULL;
+inline constexpr uint8_t kOpChiLeft = room::wire::WIK_LEFT;
+inline constexpr uint8_t kOpChiCenter = room::wire::WIK_CENTER;
+inline constexpr uint8_t kOpChiRight = room::wire::WIK_RIGHT;
+inline constexpr uint8_t kOpChiMask = kOpChiLeft | kOpChiCenter | kOpChiRight;
+inline constexpr uint8_t kOpPeng = room::wire::WIK_PENG;
+inline constexpr uint8_t kOpGang = room::wire::WIK_GANG;
+inline constexpr uint8_t kOpCi = room::wire::WIK_CI;
+inline constexpr uint8_t kOpHu = room::wire::WIK_HU;
+static_assert(room::wire::WIK_HU <= 0xFF, "operation codes fit the analysis' byte");
 
 // The three honour tiles of the deck template and of the honour-meld hands.
 inline constexpr uint8_t kHonourFirst = 0x35;

@@ -1,5 +1,6 @@
 #include "session/BQT_AppData.h"
 
+#include "app/text/SundryText.h"
 #include "engine/AudioEngine.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -14,8 +15,9 @@ const char* const kMandarinPhrases[] = {
     "今天运气真好！", "我去，你会不会打？",       "今天点儿真背！",   "哈哈哈，爽！",
 };
 const char* const kDialectPhrases[] = {
-    "你在干什么玩意呢", "咋回事啊，今个儿，郁闷死了", "你这胡求弄勒吧！", "你牌技真不让啊！", "你简直是赌神啊！",
-    "呀~带劲得很",      "哇，对啊 你会不会打",        "今天点儿真背啊！", "哈哈哈，爽！",
+    "你在干什么玩意呢",    "咋回事啊，今个儿，郁闷死了", "你这胡求弄勒吧！",
+    "你牌技真不让啊！",    "你简直是赌神啊！",           "呀~带劲得很",
+    "哇，对啊 你会不会打", "今天点儿真背啊！",           "哈哈哈，爽！",
 };
 }  // namespace
 
@@ -45,8 +47,12 @@ void BQT_AppData::loadSettings() {
     effectValue_ = ud->getFloatForKey("EffectValue", 1.0f);
 }
 
-bool BQT_AppData::getMessageHold() const { return BQT_MessageHold::isSet(); }
-void BQT_AppData::setMessageHold(bool hold) { BQT_MessageHold::set(hold); }
+bool BQT_AppData::getMessageHold() const {
+    return BQT_MessageHold::isSet();
+}
+void BQT_AppData::setMessageHold(bool hold) {
+    BQT_MessageHold::set(hold);
+}
 
 void BQT_AppData::setCloseMusic(bool off) {
     closeMusic_ = off;
@@ -118,16 +124,7 @@ bool BQT_AppData::isReplayExist(const std::string& gameNumber, int round) {
 }
 
 std::vector<std::string> BQT_AppData::parseTextStringUTF8(const std::string& text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + n > text.size()) n = text.size() - i;  // a cut sequence stays one piece
-        out.push_back(text.substr(i, n));
-        i += n;
-    }
-    return out;
+    return Sundry::parseTextStringUTF8(text);
 }
 
 std::string BQT_AppData::subTextStringForLenUTF8(const std::string& text, size_t n) {

@@ -19,20 +19,20 @@ struct BQT_ReplayCacheEntry {
 };
 
 class BQT_AppData {
-public:
+  public:
     static BQT_AppData* getInstance();
     static void destroyInstance();
 
     // --- Flags ---
     int currentMusicId = -1;
-    bool connectionLost = false;     // touches on the hand are refused while set
-    bool dialogOpen = false;         // an alert is showing
+    bool connectionLost = false;  // touches on the hand are refused while set
+    bool dialogOpen = false;      // an alert is showing
     bool serverDroppedNotice = false;
     bool replayRunning = false;
-    int reconnect = 0;               // log on directly instead of creating or joining
-    int privateRoom = 0;             // set once the private-room lobby was entered
-    int entryMode = 0;               // 1 create a room, 2 join a room
-    int gameKind = 0;                // 106 for private rooms
+    int reconnect = 0;    // log on directly instead of creating or joining
+    int privateRoom = 0;  // set once the private-room lobby was entered
+    int entryMode = 0;    // 1 create a room, 2 join a room
+    int gameKind = 0;     // 106 for private rooms
     uint16_t currentServerId = 0;
     uint16_t relogonServerId = 0;
     bool preloaded = false;
@@ -71,16 +71,18 @@ public:
     void addReplay(const BQT_ReplayCacheEntry& entry);
     // On a hit the replay opener runs with a copy of the record and the answer is true.
     bool isReplayExist(const std::string& gameNumber, int round);
-    void setReplayOpener(std::function<void(const BQT_ReplayCacheEntry&)> opener) { replayOpener_ = std::move(opener); }
+    void setReplayOpener(std::function<void(const BQT_ReplayCacheEntry&)> opener) {
+        replayOpener_ = std::move(opener);
+    }
     size_t replayCount() const { return replays_.size(); }
 
-    // --- UTF-8 text helpers ---
+    // --- UTF-8 text helpers (the characters as Sundry::parseTextStringUTF8 splits them) ---
     static std::vector<std::string> parseTextStringUTF8(const std::string& text);
     static std::string subTextStringForLenUTF8(const std::string& text, size_t n);
 
     eng::ValueMap roomList;  // gold-coin room servers (unused by private rooms)
 
-private:
+  private:
     BQT_AppData();
     void loadSettings();
 

@@ -8,7 +8,7 @@
 namespace session {
 
 class DialogPresenter {
-public:
+  public:
     virtual ~DialogPresenter() = default;
     // A message with one confirm button; `action` is the alert's action word ("null",
     // "closeGame", "GAME_RELOGON", "GAME_LOGON_INFO").

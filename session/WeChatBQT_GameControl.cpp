@@ -16,12 +16,20 @@ WeChatBQT_GameControl* g_control = nullptr;
 // What the share functions ask of the control: the target of a screenshot share, the running
 // mark, and where failures and prompts go.
 class ControlShareView : public BQT_ShareControl {
-public:
+  public:
     int getShareType() const override { return WeChatBQT_GameControl::getInstance()->getShareType(); }
-    bool isScreenShareRunning() const override { return WeChatBQT_GameControl::getInstance()->screenshotShare; }
-    void setScreenShareRunning(bool on) override { WeChatBQT_GameControl::getInstance()->screenshotShare = on; }
-    void onWeChatShareFailed(int code) override { WeChatBQT_GameControl::getInstance()->onWeChatShareFailed(code); }
-    void showSysPromptLayer(int code) override { WeChatBQT_GameControl::getInstance()->showSysPromptLayer(code); }
+    bool isScreenShareRunning() const override {
+        return WeChatBQT_GameControl::getInstance()->screenshotShare;
+    }
+    void setScreenShareRunning(bool on) override {
+        WeChatBQT_GameControl::getInstance()->screenshotShare = on;
+    }
+    void onWeChatShareFailed(int code) override {
+        WeChatBQT_GameControl::getInstance()->onWeChatShareFailed(code);
+    }
+    void showSysPromptLayer(int code) override {
+        WeChatBQT_GameControl::getInstance()->showSysPromptLayer(code);
+    }
     void showSysPromptLayer(const std::string& text) override {
         WeChatBQT_GameControl::getInstance()->showSysPromptLayer(text);
     }
@@ -60,9 +68,13 @@ void WeChatBQT_GameControl::destroyInstance() {
     g_control = nullptr;
 }
 
-WeChatBQT_GameControl::~WeChatBQT_GameControl() { clearServerList(); }
+WeChatBQT_GameControl::~WeChatBQT_GameControl() {
+    clearServerList();
+}
 
-void WeChatBQT_GameControl::alert(const std::string& text) { session::showAlert(text, "null"); }
+void WeChatBQT_GameControl::alert(const std::string& text) {
+    session::showAlert(text, "null");
+}
 
 void WeChatBQT_GameControl::initGame() {
     if (initialised_) return;
@@ -70,10 +82,14 @@ void WeChatBQT_GameControl::initGame() {
     rule_ = WeChatBQT_CreateRule{0, 4, 1, 0, 9, 1};
     BQT_ShareControl::install(&g_shareView);
     auto* nc = eng::NotificationCenter::getInstance();
-    nc->addObserver(this, [this](eng::Ref* o) { responseWeChatShareInfoTwo(o); }, "requestWeChatVRSharInfo2");
-    nc->addObserver(this, [this](eng::Ref* o) { responseWeChatShareInfo(o); }, "requestWeChatVRSharInfo");
-    nc->addObserver(this, [this](eng::Ref* o) { responseFailed(o); }, "WECHAT_SHARE_RUQUEST_FAIL_DISCONNET");
-    nc->addObserver(this, [this](eng::Ref* o) { resPonseBindShareInfo(o); }, "requestBindShareInfoMsg");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { responseWeChatShareInfoTwo(o); }, "requestWeChatVRSharInfo2");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { responseWeChatShareInfo(o); }, "requestWeChatVRSharInfo");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { responseFailed(o); }, "WECHAT_SHARE_RUQUEST_FAIL_DISCONNET");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { resPonseBindShareInfo(o); }, "requestBindShareInfoMsg");
 }
 
 void WeChatBQT_GameControl::unInitialize() {
@@ -83,13 +99,13 @@ void WeChatBQT_GameControl::unInitialize() {
     screenshotShare = false;
     if (BQT_ShareControl::get() == &g_shareView) BQT_ShareControl::install(nullptr);
     auto* nc = eng::NotificationCenter::getInstance();
-    for (const char* n : {"requestWeChatVRSharInfo2", "requestWeChatVRSharInfo", "WECHAT_SHARE_RUQUEST_FAIL_DISCONNET",
-                          "requestBindShareInfoMsg"})
+    for (const char* n : {"requestWeChatVRSharInfo2", "requestWeChatVRSharInfo",
+                          "WECHAT_SHARE_RUQUEST_FAIL_DISCONNET", "requestBindShareInfoMsg"})
         nc->removeObserver(this, n);
 }
 
-void WeChatBQT_GameControl::setCreateTableRule(uint16_t ciKind, uint16_t rounds, uint16_t honour, uint16_t gangBase,
-                                               uint16_t ciBase, uint16_t selfDraw) {
+void WeChatBQT_GameControl::setCreateTableRule(uint16_t ciKind, uint16_t rounds, uint16_t honour,
+                                               uint16_t gangBase, uint16_t ciBase, uint16_t selfDraw) {
     rule_ = WeChatBQT_CreateRule{ciKind, rounds, honour, gangBase, ciBase, selfDraw};
     BQT_AppData::getInstance()->gameKind = kPrivateRoomKind;
 }
@@ -100,8 +116,8 @@ void WeChatBQT_GameControl::setServerList(const std::vector<GameServerInfo*>& se
         if (!s) continue;
         s->retain();
         servers_.push_back(s);
-        ENG_LOG("server id=%d online=%u max=%u extra=%u", s->serverId, s->getOnlineCount(), s->getMaxUserCount(),
-                s->getAnte());
+        ENG_LOG("server id=%d online=%u max=%u extra=%u", s->serverId, s->getOnlineCount(),
+                s->getMaxUserCount(), s->getAnte());
     }
 }
 
@@ -136,8 +152,10 @@ void WeChatBQT_GameControl::searchRoom(int mode) {
         return;
     }
     GameServerInfo* chosen = candidates[static_cast<size_t>(lrand48()) % candidates.size()];
-    if (opener_) opener_(chosen, mode);
-    else ENG_LOGE("searchRoom: no scene loader installed");
+    if (opener_)
+        opener_(chosen, mode);
+    else
+        ENG_LOGE("searchRoom: no scene loader installed");
 }
 
 void WeChatBQT_GameControl::setWeChatShareInfo(const std::string& title, const std::string& desc,
@@ -188,13 +206,17 @@ void WeChatBQT_GameControl::resPonseBindShareInfo(eng::Ref* object) {
     setAwardShareInfo(t, d, i, u);
 }
 
-void WeChatBQT_GameControl::responseFailed(eng::Ref*) { alert(kConfigFailed); }
+void WeChatBQT_GameControl::responseFailed(eng::Ref*) {
+    alert(kConfigFailed);
+}
 
 void WeChatBQT_GameControl::showSysPromptLayer(int code) {
     if (code == 1209) alert("屏幕截取失败");
 }
 
-void WeChatBQT_GameControl::showSysPromptLayer(const std::string& text) { alert(text); }
+void WeChatBQT_GameControl::showSysPromptLayer(const std::string& text) {
+    alert(text);
+}
 
 void WeChatBQT_GameControl::onWeChatShareFailed(int code) {
     eng::Dictionary* d = eng::Dictionary::create();

@@ -10,7 +10,12 @@
 #include "engine/Node.h"
 #include "plaza/records/GameServerInfo.h"
 
-enum _SHARE_TYPE { SHARE_TYPE_NONE = 0, SHARE_TYPE_WECHAT = 1, SHARE_TYPE_DINGTALK = 2, SHARE_TYPE_ALIPAY = 3 };
+enum _SHARE_TYPE {
+    SHARE_TYPE_NONE = 0,
+    SHARE_TYPE_WECHAT = 1,
+    SHARE_TYPE_DINGTALK = 2,
+    SHARE_TYPE_ALIPAY = 3
+};
 
 // The six values of a room rule, in the control's order.
 struct WeChatBQT_CreateRule {
@@ -28,7 +33,7 @@ struct WeChatBQT_ShareSet {
 };
 
 class WeChatBQT_GameControl : public eng::Node {
-public:
+  public:
     static constexpr uint16_t kPrivateRoomKind = 106;
 
     static WeChatBQT_GameControl* getInstance();
@@ -41,8 +46,8 @@ public:
     void unInitialize();
     bool isInitialised() const { return initialised_; }
 
-    void setCreateTableRule(uint16_t ciKind, uint16_t rounds, uint16_t honour, uint16_t gangBase, uint16_t ciBase,
-                            uint16_t selfDraw);
+    void setCreateTableRule(uint16_t ciKind, uint16_t rounds, uint16_t honour, uint16_t gangBase,
+                            uint16_t ciBase, uint16_t selfDraw);
     WeChatBQT_CreateRule getCreateTableRule() const { return rule_; }
     void setJoinGameTableId(uint32_t id) { joinTableId_ = id; }
     uint32_t getJoinGameTableId() const { return joinTableId_; }
@@ -60,7 +65,9 @@ public:
     // `mode`; "找不到房间！" when there is none.
     void searchRoom(int mode);
     // The table side installs how a loader is opened for a chosen server.
-    void setSceneLoaderOpener(std::function<void(GameServerInfo*, int)> opener) { opener_ = std::move(opener); }
+    void setSceneLoaderOpener(std::function<void(GameServerInfo*, int)> opener) {
+        opener_ = std::move(opener);
+    }
 
     // --- Share texts ---
     void setWeChatShareInfo(const std::string& title, const std::string& desc, const std::string& image,
@@ -86,7 +93,7 @@ public:
     bool screenshotShare = false;
     int64_t countdownDeadline = 0;  // seconds since the epoch; 0 = none
 
-private:
+  private:
     WeChatBQT_GameControl() = default;
     ~WeChatBQT_GameControl() override;
     void alert(const std::string& text);

@@ -15,11 +15,12 @@
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
 #include "voice/YVTool.h"
+#include "room/wire/RoomCommands.h"
 
 namespace {
 
 constexpr uint16_t kNoChair = room::wire::INVALID_CHAIR;
-constexpr uint16_t kGangBit = 0x10;
+constexpr uint16_t kGangBit = room::wire::WIK_GANG;
 constexpr int kDrawnHandAnima = 5;
 
 // The event's record with the reference the dispatcher handed over.

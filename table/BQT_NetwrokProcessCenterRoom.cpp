@@ -23,6 +23,7 @@
 #include "table/BQT_NetwrokProcessCenterUtil.h"
 #include "table/BQT_SceneLoader.h"
 #include "table/BQT_TableViewLayer.h"
+#include "room/wire/RoomCommands.h"
 
 using bqt_table::format;
 using bqt_table::setText;
@@ -30,9 +31,9 @@ using bqt_table::showNode;
 
 namespace {
 
-constexpr uint16_t kRoomClosed = 0x1000;
-constexpr uint16_t kRoomDissolved = 0x1002;
-constexpr uint16_t kShowAsAlert = 0x0002;
+constexpr uint16_t kRoomClosed = room::wire::SMT_CLOSE_ROOM;
+constexpr uint16_t kRoomDissolved = room::wire::SMT_CLOSE_ROOM | room::wire::SMT_ALERT;
+constexpr uint16_t kShowAsAlert = room::wire::SMT_ALERT;
 constexpr size_t kSeatNameChars = 4;
 
 const char* honourText(uint16_t rule) {

@@ -9,11 +9,12 @@
 #include "tiles/BQT_SparrowCardLayer.h"
 #include "tiles/BQT_TileRequests.h"
 #include "tiles/TileTypes.h"
+#include "room/wire/RoomCommands.h"
 
 namespace {
 
-constexpr uint8_t kMaskPeng = 0x08, kMaskGang = 0x10, kMaskHu = 0x40;
-constexpr uint32_t kCiWinFlags = 0x7000;
+constexpr uint8_t kMaskPeng = room::wire::WIK_PENG, kMaskGang = room::wire::WIK_GANG, kMaskHu = room::wire::WIK_HU;
+constexpr uint32_t kCiWinFlags = room::wire::EXTRA_CI_MASK;
 constexpr const char* kLarge = "big";
 constexpr const char* kSmall = "small";
 

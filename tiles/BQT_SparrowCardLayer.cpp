@@ -19,12 +19,14 @@
 #include "tiles/BQT_TileLayerHost.h"
 #include "tiles/TileTypes.h"
 #include "tiles/XmlParser.h"
+#include "room/wire/RoomCommands.h"
 
 namespace {
 
-constexpr uint16_t kNoChair = 0xFFFF;
-constexpr uint16_t kMaskGang = 0x10, kMaskHu = 0x40;
-constexpr uint16_t kCodePeng = 0x08, kCodeGang = 0x10, kCodeCi = 0x20, kCodeHu = 0x40;
+constexpr uint16_t kNoChair = room::wire::INVALID_CHAIR;
+constexpr uint16_t kMaskGang = room::wire::WIK_GANG, kMaskHu = room::wire::WIK_HU;
+constexpr uint16_t kCodePeng = room::wire::WIK_PENG, kCodeGang = room::wire::WIK_GANG, kCodeCi = room::wire::WIK_CI,
+                   kCodeHu = room::wire::WIK_HU;
 constexpr int kLocalDeal = 13;
 
 // Creation order of the controls.

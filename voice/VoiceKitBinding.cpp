@@ -21,6 +21,8 @@ class InstalledKit : public platform::VoiceKit {
 
 }  // namespace
 
-void bindToPlatform() { platform::Kits::setVoiceKit(std::make_unique<InstalledKit>()); }
+void bindToPlatform() {
+    platform::Kits::setVoiceKit(std::make_unique<InstalledKit>());
+}
 
 }  // namespace voice

@@ -1,24 +1,22 @@
 #pragma once
-// GBK <-> UTF-8 through the C library's iconv. Text is UTF-8 inside the program and GBK on the
-// TCP wire. Inputs of kMaxInput bytes or more are refused (empty result); a conversion error
-// keeps what was converted before it.
+// GBK <-> UTF-8 for the client, over the one conversion the servers use too
+// (room/wire/GbkText.h): a character that cannot be converted becomes '?' and the rest of the
+// text is kept. Inputs of kMaxInput bytes or more are refused (empty result).
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "room/wire/GbkText.h"
+
 class CodeConverter {
   public:
     static constexpr size_t kMaxInput = 1024;
-    // The wire names "gb2312", but its bytes are GBK: GBK is a superset with the same bytes for
-    // every GB2312 character and also spells the nicknames GB2312 cannot.
-    static constexpr const char* kWireCharset = "GBK";
-    static constexpr const char* kUtf8 = "UTF-8";
+    static constexpr const char* kWireCharset = room::wire::kWireCharset;
 
     static std::string GBKToUTF8(std::string_view text);
     static std::string UTF8ToGBK(std::string_view text);
-
-    // iconv from `from` to `to`, output room twice the input. False on refusal or on an error,
-    // with `out` holding what was converted before it.
-    static bool convert(const char* from, const char* to, std::string_view in, std::string& out);
+    // The conversion in one direction; false on refusal (empty `out`) or when a character had
+    // to be replaced (`out` holds the whole text, repaired).
+    static bool convert(bool gbkToUtf8, std::string_view in, std::string& out);
 };

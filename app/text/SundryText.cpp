@@ -36,10 +36,7 @@ bool toBuffer(bool gbkToUtf8, const char* in, size_t length, char* out, size_t c
     out[0] = '\0';
     if (!in) return false;
     std::string converted;
-    const bool ok = gbkToUtf8 ? CodeConverter::convert(CodeConverter::kWireCharset, CodeConverter::kUtf8,
-                                                       std::string_view(in, length), converted)
-                              : CodeConverter::convert(CodeConverter::kUtf8, CodeConverter::kWireCharset,
-                                                       std::string_view(in, length), converted);
+    const bool ok = CodeConverter::convert(gbkToUtf8, std::string_view(in, length), converted);
     const size_t n = std::min(converted.size(), capacity - 1);
     std::memcpy(out, converted.data(), n);
     out[n] = '\0';
@@ -111,14 +108,11 @@ std::vector<std::string> parseTextStringUTF8(std::string_view s) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < s.size()) {
-        size_t n = sequenceLength(static_cast<unsigned char>(s[i]));
-        // A sequence cut short, or with a byte that is no continuation, leaves its lead alone.
-        if (i + n > s.size()) n = 1;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                n = 1;
-                break;
-            }
+        // A lead byte takes the continuation bytes that follow it, up to its length: a sequence
+        // cut short is one broken character, as the GBK conversion counts it.
+        const size_t want = sequenceLength(static_cast<unsigned char>(s[i]));
+        size_t n = 1;
+        while (n < want && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
         out.emplace_back(s.substr(i, n));
         i += n;
     }

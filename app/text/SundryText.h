@@ -25,14 +25,15 @@ inline std::string base64_encode(std::string_view s) {
 }
 std::string base64_decode(std::string_view s);
 
-// The UTF-8 characters of s, each as its own string (a stray byte is a character of its own).
+// The UTF-8 characters of s, each as its own string. A stray byte is a character of its own; a
+// sequence cut short (its lead and the continuation bytes it has) is one.
 std::vector<std::string> parseTextStringUTF8(std::string_view s);
 
 // MD5 (RFC 1321) as 32 lowercase hexadecimal characters.
 std::string MD5Hex(std::string_view data);
 
-// Buffer forms of CodeConverter: false on refusal (1,024 input bytes or more, no room) or on a
-// conversion error; `out` is always zero-terminated when capacity > 0.
+// Buffer forms of CodeConverter: false on refusal (1,024 input bytes or more, no room) or when a
+// character had to be replaced; `out` is always zero-terminated when capacity > 0.
 bool GBKToUTF8(const char* in, size_t length, char* out, size_t capacity);
 bool UTF8ToGBK(const char* in, size_t length, char* out, size_t capacity);
 

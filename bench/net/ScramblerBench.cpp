@@ -37,7 +37,7 @@ void BM_Scramble(benchmark::State& state) {
     CipherState cs{0, 0x12345678u};
     size_t i = 0;
     for (auto _ : state) {
-        net::codec::scramblePacket(pool.packet(i++), pool.size, cs);
+        net::codec::EncryptBuffer(pool.packet(i++), pool.size, cs);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(cs);
@@ -50,7 +50,7 @@ void BM_Unscramble(benchmark::State& state) {
     size_t i = 0;
     bool ok = false;
     for (auto _ : state) {
-        ok ^= net::codec::unscramblePacket(pool.packet(i++), pool.size, cs);
+        ok ^= net::codec::CrevasseBuffer(pool.packet(i++), pool.size, cs);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(ok);

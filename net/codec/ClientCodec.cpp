@@ -35,7 +35,7 @@ size_t ClientCodec::encode(uint16_t mainCmd, uint16_t subCmd, const void* body, 
         send_.rollingKey = initialKey_;
         recv_.rollingKey = initialKey_;
     }
-    scramblePacket(out, size, send_);
+    EncryptBuffer(out, size, send_);
     if (first) {
         std::memmove(out + kHeaderSize + kKeyFieldSize, out + kHeaderSize, length);
         storeLe32(out + kHeaderSize, initialKey_);

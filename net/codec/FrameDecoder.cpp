@@ -12,7 +12,7 @@ FrameVerdict checkFrame(const uint8_t* frame, size_t size) {
 
 FrameVerdict unscrambleFrame(uint8_t* work, size_t size, CipherState& state, Packet& out) {
     if (size < kHeaderSize || size > kMaxPacketSize) return FrameVerdict::BadSize;
-    if (!unscramblePacket(work, size, state)) return FrameVerdict::BadCheck;
+    if (!CrevasseBuffer(work, size, state)) return FrameVerdict::BadCheck;
     out.mainCmd = loadLe16(work + 4);
     out.subCmd = loadLe16(work + 6);
     out.body = work + kHeaderSize;

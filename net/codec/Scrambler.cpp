@@ -8,7 +8,7 @@ namespace net::codec {
 // Both loops work a word at a time: four table lookups, then one key step. The scratch bytes of
 // a short last word are kept in a register instead of being written after the packet.
 
-bool scramblePacket(uint8_t* buf, size_t size, CipherState& state) {
+bool EncryptBuffer(uint8_t* buf, size_t size, CipherState& state) {
     if (!buf || size < kHeaderSize || size > 0xFFFF) return false;
     const uint8_t* map = kSendMap.data();
     uint8_t idx = state.mapIndex;
@@ -48,7 +48,7 @@ bool scramblePacket(uint8_t* buf, size_t size, CipherState& state) {
     return true;
 }
 
-bool unscramblePacket(uint8_t* buf, size_t size, CipherState& state) {
+bool CrevasseBuffer(uint8_t* buf, size_t size, CipherState& state) {
     if (!buf || size < kHeaderSize || size > 0xFFFF) return false;
     const uint8_t* map = kRecvMap.data();
     uint8_t idx = state.mapIndex;

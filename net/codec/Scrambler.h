@@ -19,13 +19,13 @@ constexpr size_t scratchBytes(size_t size) {
     return (4 - size % 4) % 4;
 }
 
-// Scrambles the plain packet buf[0, size) in place (commands at 4-7, body from 8) and writes its
-// data kind, check code and size field. Needs 8 <= size <= 65535; returns false otherwise.
-// Nothing past buf + size is touched.
-bool scramblePacket(uint8_t* buf, size_t size, CipherState& state);
+// EncryptBuffer scrambles the plain packet buf[0, size) in place (commands at 4-7, body from 8) and writes
+// its data kind, check code and size field. Needs 8 <= size <= 65535; returns false otherwise. Nothing past
+// buf + size is touched.
+bool EncryptBuffer(uint8_t* buf, size_t size, CipherState& state);
 
-// Unscrambles a complete received packet buf[0, size) in place. Returns whether the check code
+// CrevasseBuffer unscrambles a complete received packet buf[0, size) in place. Returns whether the check code
 // holds; the state advances over the packet either way. Nothing past buf + size is touched.
-bool unscramblePacket(uint8_t* buf, size_t size, CipherState& state);
+bool CrevasseBuffer(uint8_t* buf, size_t size, CipherState& state);
 
 }  // namespace net::codec

@@ -121,7 +121,7 @@ EncodeStatus ServerCodec::encode(uint16_t mainCmd, uint16_t subCmd, const void* 
     storeLe16(p + 4, mainCmd);
     storeLe16(p + 6, subCmd);
     if (length) std::memcpy(p + kHeaderSize, body, length);
-    scramblePacket(p, size, send_);
+    EncryptBuffer(p, size, send_);
     return EncodeStatus::Ok;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The shared alert and countdown prompt as the session's dialogs.
 class SharedDialogs : public session::DialogPresenter {
-public:
+  public:
     void showAlert(const std::string& text, const std::string& action) override {
         WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(text, action, false, false);
     }
@@ -34,7 +34,8 @@ SharedDialogs g_dialogs;
 
 void installTableScreens() {
     session::setDialogPresenter(&g_dialogs);
-    WeChatBQT_AlertLayer::setSceneLoaderFactory([](int mode) -> eng::Scene* { return BQT_SceneLoader::create(mode); });
+    WeChatBQT_AlertLayer::setSceneLoaderFactory(
+        [](int mode) -> eng::Scene* { return BQT_SceneLoader::create(mode); });
 
     BQT_TableHooks::setRoundResultPresenter([](BQT_NetwrokProcessCenter*, BQT_GameEndInfo* end) {
         WeChatBQT_SingleBureauEndLayer::createToScene(end);

@@ -13,6 +13,7 @@
 #include "screens/room/WeChatBQT_ResultTiles.h"
 #include "tiles/BQT_CardSprite.h"
 #include "tiles/TileTypes.h"
+#include "room/wire/RoomCommands.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ constexpr int kSeats = 4;
 constexpr int kTopZ = 100;  // a gang's raised tile covers the row under it
 
 // Win-kind flags of the providing seat.
-constexpr uint32_t kPiCi = 0x1000;
-constexpr uint32_t kAnCi = 0x4000;
-constexpr uint32_t kMingCi = 0xA000;
+constexpr uint32_t kPiCi = room::wire::CHK_PI_CI;
+constexpr uint32_t kAnCi = room::wire::CHK_AN_CI;
+constexpr uint32_t kMingCi = room::wire::CHK_MING_CI | room::wire::CHK_MING_CI_ADDED;
 
 }  // namespace
 

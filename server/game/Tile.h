@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "room/wire/RoomCommands.h"
+
 namespace server::game {
 
 using Tile = std::uint8_t;
@@ -64,29 +66,32 @@ int totalTiles(const TileCounts& counts);
 // Sorted list of the counted tiles.
 std::vector<Tile> listTiles(const TileCounts& counts);
 
+// The game's codes under the engine's names; the values are the wire's (room/wire/RoomCommands.h),
+// defined once for the client and the servers.
+
 // Operation codes of claims and results.
 namespace op {
-inline constexpr std::uint16_t kPass = 0x00;
-inline constexpr std::uint16_t kPeng = 0x08;
-inline constexpr std::uint16_t kGang = 0x10;
-inline constexpr std::uint16_t kCi = 0x20;
-inline constexpr std::uint16_t kWin = 0x40;
+inline constexpr std::uint16_t kPass = ::room::wire::WIK_NULL;
+inline constexpr std::uint16_t kPeng = ::room::wire::WIK_PENG;
+inline constexpr std::uint16_t kGang = ::room::wire::WIK_GANG;
+inline constexpr std::uint16_t kCi = ::room::wire::WIK_CI;
+inline constexpr std::uint16_t kWin = ::room::wire::WIK_HU;
 }  // namespace op
 
 // Win kinds written into the hand-end record.
 namespace win {
-inline constexpr std::uint32_t kSelfDraw = 0x0001;
-inline constexpr std::uint32_t kPiCi = 0x1000;
-inline constexpr std::uint32_t kMingCiExposed = 0x2000;  // exposed gang of a played tile, then the ci tile
-inline constexpr std::uint32_t kAnCi = 0x4000;           // concealed gang, then the ci tile
-inline constexpr std::uint32_t kMingCiAdded = 0x8000;    // added gang onto a peng, then the ci tile
+inline constexpr std::uint32_t kSelfDraw = ::room::wire::CHK_ZI_MO;
+inline constexpr std::uint32_t kPiCi = ::room::wire::CHK_PI_CI;
+inline constexpr std::uint32_t kMingCiExposed = ::room::wire::CHK_MING_CI;    // exposed gang of a played tile, then the ci tile
+inline constexpr std::uint32_t kAnCi = ::room::wire::CHK_AN_CI;               // concealed gang, then the ci tile
+inline constexpr std::uint32_t kMingCiAdded = ::room::wire::CHK_MING_CI_ADDED;  // added gang onto a peng, then the ci tile
 }  // namespace win
 
 // Extra flags of a prompt, telling the client which ci win is on offer.
 namespace extra {
-inline constexpr std::uint32_t kPiCi = 0x1000;
-inline constexpr std::uint32_t kMingCi = 0x2000;
-inline constexpr std::uint32_t kAnCi = 0x4000;
+inline constexpr std::uint32_t kPiCi = ::room::wire::EXTRA_PI_CI;
+inline constexpr std::uint32_t kMingCi = ::room::wire::EXTRA_MING_CI;
+inline constexpr std::uint32_t kAnCi = ::room::wire::EXTRA_AN_CI;
 }  // namespace extra
 
 }  // namespace server::game

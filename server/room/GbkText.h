@@ -1,21 +1,24 @@
 #pragma once
-// UTF-8 <-> GBK for the text fields of the room protocol (nicknames, system messages, refusal
-// texts). The server works in UTF-8; the wire carries GBK.
+// The server's text fields of the room protocol (nicknames, system messages, refusal texts): the
+// shared GBK conversion (room/wire/GbkText.h) and the fixed-size fields it fills.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "room/wire/GbkText.h"
+
 namespace server::room {
 
-// GBK bytes of a UTF-8 text. Characters GBK cannot hold become '?'; malformed input bytes too.
-std::string utf8ToGbk(std::string_view utf8);
-// UTF-8 of GBK bytes; malformed or unknown sequences become '?'.
-std::string gbkToUtf8(std::string_view gbk);
+using ::room::wire::cutGbk;
 
-// The longest prefix of `gbk` of at most maxBytes bytes that does not split a two-byte character.
-std::string_view cutGbk(std::string_view gbk, size_t maxBytes);
+inline std::string utf8ToGbk(std::string_view utf8) {
+    return ::room::wire::utf8ToGbk(utf8);
+}
+inline std::string gbkToUtf8(std::string_view gbk) {
+    return ::room::wire::gbkToUtf8(gbk);
+}
 
 // Writes the GBK form of `utf8` into field[0, size), cut on a character boundary and
 // zero-terminated, zeros to the end.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/text/CodeConverter.h"
+#include "tests/app/Utf8Cases.h"
+#include "tests/room_wire/GbkCases.h"
 #include "app/text/SundryText.h"
 #include "app/ui/CommonMethod.h"
 
@@ -49,9 +51,7 @@ TEST(TextTest, SmallTextHelpers) {
 }
 
 TEST(TextTest, Utf8CharactersAndShortening) {
-    EXPECT_EQ(Sundry::parseTextStringUTF8("a中b😀"), (Strings{"a", "中", "b", "😀"}));
-    EXPECT_EQ(Sundry::parseTextStringUTF8(std::string("x\xE4\xB8", 3)), (Strings{"x", "\xE4", "\xB8"}))
-        << "a cut sequence falls apart into single bytes";
+    for (const auto& c : utf8cases::all()) EXPECT_EQ(Sundry::parseTextStringUTF8(c.text), c.chars) << c.name;
     EXPECT_EQ(CommonMethod::subTextStringForLenUTF8("张三丰大侠", 4), "张三丰大...");
     EXPECT_EQ(CommonMethod::subTextStringForLenUTF8("张三丰大", 4), "张三丰大");
     EXPECT_EQ(CommonMethod::subTextStringForLenUTF8("ab", 0), "...");
@@ -100,13 +100,21 @@ TEST(TextTest, InputsOfTenTwentyFourBytesOrMoreAreRefused) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(TextTest, AConversionErrorKeepsWhatCameBeforeIt) {
-    const std::string gbk = CodeConverter::UTF8ToGBK("好人") + "\xFF\xFF" + CodeConverter::UTF8ToGBK("坏");
-    EXPECT_EQ(CodeConverter::GBKToUTF8(gbk), "好人");
+// The client's converter follows the shared table; its flag says whether anything was replaced.
+class ClientGbk : public ::testing::TestWithParam<gbkcases::Case> {};
+
+TEST_P(ClientGbk, FollowsTheSharedCasesAndFlagsARepair) {
+    const gbkcases::Case& c = GetParam();
+    EXPECT_EQ(c.toUtf8 ? CodeConverter::GBKToUTF8(c.in) : CodeConverter::UTF8ToGBK(c.in), c.out);
     char out[64];
-    EXPECT_FALSE(Sundry::GBKToUTF8(gbk.data(), gbk.size(), out, sizeof out));
-    EXPECT_STREQ(out, "好人");
+    const bool clean = c.toUtf8 ? Sundry::GBKToUTF8(c.in.data(), c.in.size(), out, sizeof out)
+                                : Sundry::UTF8ToGBK(c.in.data(), c.in.size(), out, sizeof out);
+    EXPECT_EQ(clean, c.replaced == 0);
+    EXPECT_EQ(std::string(out), c.out) << "the buffer holds the whole text, repaired";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ClientGbk, ::testing::ValuesIn(gbkcases::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextTest, BufferFormsAreZeroTerminatedAndRefuseTooSmallBuffers) {
     const std::string gbk = CodeConverter::UTF8ToGBK("中文");

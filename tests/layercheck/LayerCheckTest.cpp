@@ -33,9 +33,9 @@ TEST(LayerCheck, ReachFollowsTheTableDownOnly) {
         const char* to;
         bool allowed;
     } cases[] = {
-        {"top", "mid", true},   {"top", "low", true},  {"mid", "low", true},     {"low", "mid", false},
-        {"mid", "top", false},  {"top", "top", true},  {"server", "mid", false}, {"mid", "server", false},
-        {"sub", "mid", false},  {"mid", "sub", false},
+        {"top", "mid", true},  {"top", "low", true},  {"mid", "low", true},     {"low", "mid", false},
+        {"mid", "top", false}, {"top", "top", true},  {"server", "mid", false}, {"mid", "server", false},
+        {"sub", "mid", false}, {"mid", "sub", false},
     };
     for (const Case& c : cases) EXPECT_EQ(t.allows(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
@@ -49,11 +49,11 @@ TEST(LayerCheck, TheLongestFolderNamesTheModule) {
 
 TEST(LayerCheck, BrokenTablesAreRefused) {
     const char* bad[] = {
-        "a a/\nb b/ : c\n",          // unknown module
-        "a a/ : b\nb b/ : a\n",      // a cycle
-        "a a/\na b/\n",              // twice
-        "a\n",                       // no folder
-        "a a\n",                     // folder without its slash
+        "a a/\nb b/ : c\n",      // unknown module
+        "a a/ : b\nb b/ : a\n",  // a cycle
+        "a a/\na b/\n",          // twice
+        "a\n",                   // no folder
+        "a a\n",                 // folder without its slash
     };
     for (const char* text : bad) {
         Table t;
@@ -67,8 +67,9 @@ TEST(LayerCheck, AnUpwardIncludeIsReportedWithItsLine) {
     const Table t = table();
     const std::set<std::string> files{"low/a.h", "mid/b.h", "top/c.h", "mid/sub/d.h"};
     const auto exists = [&](const std::string& p) { return files.count(p) > 0; };
-    const std::string text = "#include <vector>\n#include \"low/a.h\"\n  #  include \"top/c.h\"\n"
-                             "// #include \"top/c.h\" in a comment is no directive\n";
+    const std::string text =
+        "#include <vector>\n#include \"low/a.h\"\n  #  include \"top/c.h\"\n"
+        "// #include \"top/c.h\" in a comment is no directive\n";
     const auto found = layercheck::checkSource(t, "mid/b.cpp", text, exists);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].line, 3);
@@ -80,16 +81,18 @@ TEST(LayerCheck, AnUpwardIncludeIsReportedWithItsLine) {
 }
 
 TEST(LayerCheck, ASourceOutsideEveryModuleIsReported) {
-    const auto found = layercheck::checkSource(table(), "newfolder/x.cpp", "", [](const std::string&) { return false; });
+    const auto found =
+        layercheck::checkSource(table(), "newfolder/x.cpp", "", [](const std::string&) { return false; });
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].from.empty());
 }
 
 TEST(LayerCheck, LibraryLinksAgainstTheTableAreReported) {
-    const std::string cmake = "mj_library(low SOURCES a.cpp DEPS mid)\n"
-                              "mj_library(top SOURCES b.cpp\n  DEPS mid low Threads::Threads)\n"
-                              "target_link_libraries(server PUBLIC top)\n"
-                              "target_link_libraries(unrelated PUBLIC top)\n";
+    const std::string cmake =
+        "mj_library(low SOURCES a.cpp DEPS mid)\n"
+        "mj_library(top SOURCES b.cpp\n  DEPS mid low Threads::Threads)\n"
+        "target_link_libraries(server PUBLIC top)\n"
+        "target_link_libraries(unrelated PUBLIC top)\n";
     const auto found = layercheck::checkCMake(table(), "x/CMakeLists.txt", cmake);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].from, "low");

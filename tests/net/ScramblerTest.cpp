@@ -48,7 +48,7 @@ TEST(Scrambler, MatchesTheStepByStepModel) {
 
             std::vector<uint8_t> fast = plain;
             CipherState fastState = start;
-            ASSERT_TRUE(scramblePacket(fast.data(), fast.size(), fastState));
+            ASSERT_TRUE(EncryptBuffer(fast.data(), fast.size(), fastState));
             ASSERT_EQ(fast, expected) << "size " << size;
             EXPECT_EQ(fastState.rollingKey, modelState.rollingKey);
             EXPECT_EQ(fastState.mapIndex, modelState.mapIndex);
@@ -56,7 +56,7 @@ TEST(Scrambler, MatchesTheStepByStepModel) {
             CipherState fastRecv = start, modelRecv = start;
             bool modelOk = false;
             const std::vector<uint8_t> modelPlain = nettest::modelUnscramble(expected, modelRecv, modelOk);
-            ASSERT_TRUE(unscramblePacket(fast.data(), fast.size(), fastRecv));
+            ASSERT_TRUE(CrevasseBuffer(fast.data(), fast.size(), fastRecv));
             EXPECT_TRUE(modelOk);
             EXPECT_TRUE(std::equal(fast.begin() + 4, fast.end(), plain.begin() + 4)) << "size " << size;
             EXPECT_TRUE(std::equal(modelPlain.begin() + 4, modelPlain.end(), plain.begin() + 4));
@@ -70,7 +70,7 @@ TEST(Scrambler, MatchesTheStepByStepModel) {
 TEST(Scrambler, HeaderBytesStayInClear) {
     std::vector<uint8_t> p = nettest::plainPacket(100, 101, bodyOf(13));
     CipherState st{0, 42};
-    ASSERT_TRUE(scramblePacket(p.data(), p.size(), st));
+    ASSERT_TRUE(EncryptBuffer(p.data(), p.size(), st));
     EXPECT_EQ(p[0], kDataKind);
     EXPECT_EQ(loadLe16(p.data() + 2), 21);
     uint8_t sum = 0;
@@ -82,9 +82,9 @@ TEST(Scrambler, HeaderBytesStayInClear) {
 TEST(Scrambler, RejectsSizesOutsideThePacketRange) {
     uint8_t buf[16] = {};
     CipherState st{5, 6};
-    EXPECT_FALSE(scramblePacket(buf, 7, st));
-    EXPECT_FALSE(unscramblePacket(buf, 7, st));
-    EXPECT_FALSE(scramblePacket(nullptr, 8, st));
+    EXPECT_FALSE(EncryptBuffer(buf, 7, st));
+    EXPECT_FALSE(CrevasseBuffer(buf, 7, st));
+    EXPECT_FALSE(EncryptBuffer(nullptr, 8, st));
     EXPECT_EQ(st.mapIndex, 5);
     EXPECT_EQ(st.rollingKey, 6u);
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "server/room/GbkText.h"
+#include "tests/room_wire/GbkCases.h"
 
 namespace server::room {
 namespace {
@@ -17,17 +18,16 @@ TEST(ServerRoomGbkText, ChineseRoundTripsAndTakesTwoBytesACharacter) {
     EXPECT_EQ(static_cast<unsigned char>(utf8ToGbk("房")[0]), 0xB7);  // GB2312 row of 房: B7BF
 }
 
-TEST(ServerRoomGbkText, WhatGbkCannotHoldBecomesAQuestionMark) {
-    EXPECT_EQ(utf8ToGbk("a\xF0\x9F\x98\x80"
-                        "b"),
-              "a?b");  // an emoji
-    EXPECT_EQ(utf8ToGbk("a\xFF"
-                        "b"),
-              "a?b");  // not UTF-8 at all
-    EXPECT_EQ(gbkToUtf8("a\xFF"
-                        "b"),
-              "a?b");  // no GBK lead byte
+// The server's helper follows the shared table of cases.
+class ServerGbk : public ::testing::TestWithParam<gbkcases::Case> {};
+
+TEST_P(ServerGbk, FollowsTheSharedCases) {
+    const gbkcases::Case& c = GetParam();
+    EXPECT_EQ(c.toUtf8 ? gbkToUtf8(c.in) : utf8ToGbk(c.in), c.out);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerGbk, ::testing::ValuesIn(gbkcases::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerRoomGbkText, FieldsAreCutOnACharacterBoundaryAndTerminated) {
     std::array<std::uint8_t, 8> field;

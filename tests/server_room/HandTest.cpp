@@ -355,6 +355,8 @@ TEST_F(ServerRoomHand, EqualClaimsGoToTheFirstChairAfterThePlayer) {
     deals_.push(gt::buildDeal(gt::tieScript(0, {1, 3})));
     Table t = seatFour();
     sendAct(t, play(0, "5p"));
+    // Answer only once the offers are out: an answer that overtakes the play is out of place.
+    for (int c : {3, 1}) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_OPERATE_NOTIFY));
     sendAct(t, act(3, wire::WIK_HU, "5p", true));
     sendAct(t, act(1, wire::WIK_HU, "5p", true));
     for (int c = 0; c < 4; ++c) {

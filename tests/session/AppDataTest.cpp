@@ -12,6 +12,7 @@
 #include "app/share/ShareControl.h"
 #include "session/WeChatBQT_GameControl.h"
 #include "session/BQT_AppData.h"
+#include "tests/app/Utf8Cases.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/Singletons.h"
 
@@ -97,8 +98,9 @@ TEST_F(AppDataTest, Utf8CharactersAndPrefixes) {
     EXPECT_EQ(chars[1], "小");
     EXPECT_EQ(BQT_AppData::subTextStringForLenUTF8("东南西北中发白", 4), "东南西北");
     EXPECT_EQ(BQT_AppData::subTextStringForLenUTF8("ab", 4), "ab");
-    // A cut multi-byte sequence stays one piece instead of reading past the end.
-    EXPECT_EQ(BQT_AppData::parseTextStringUTF8(std::string("\xE4\xB8", 2)).size(), 1u);
+    // The same characters as the text helpers, cut and broken sequences included.
+    for (const auto& c : utf8cases::all()) EXPECT_EQ(BQT_AppData::parseTextStringUTF8(c.text), c.chars) << c.name;
+    EXPECT_EQ(BQT_AppData::subTextStringForLenUTF8("ab\xE4\xB8" "c", 3), "ab\xE4\xB8");
 }
 
 TEST_F(AppDataTest, ReplayCacheHitOpensACopy) {

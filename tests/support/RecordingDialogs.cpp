@@ -2,7 +2,9 @@
 
 namespace mjtest {
 
-RecordingDialogs::RecordingDialogs() { session::setDialogPresenter(this); }
+RecordingDialogs::RecordingDialogs() {
+    session::setDialogPresenter(this);
+}
 
 RecordingDialogs::~RecordingDialogs() {
     if (session::dialogPresenter() == this) session::setDialogPresenter(nullptr);

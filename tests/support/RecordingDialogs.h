@@ -10,7 +10,7 @@
 namespace mjtest {
 
 class RecordingDialogs : public session::DialogPresenter {
-public:
+  public:
     RecordingDialogs();
     ~RecordingDialogs() override;
     RecordingDialogs(const RecordingDialogs&) = delete;

@@ -24,14 +24,17 @@ std::string readFile(const std::filesystem::path& p) {
 }
 
 // Folders that hold no checked code.
-const std::set<std::string> kSkippedTop{"tests", "bench", "fuzz", "res", "res-src", "scripts", "cmake", "out"};
+const std::set<std::string> kSkippedTop{"tests",   "bench",   "fuzz",  "res",
+                                        "res-src", "scripts", "cmake", "out"};
 
 bool isSource(const std::filesystem::path& p) {
     const std::string e = p.extension().string();
     return e == ".h" || e == ".hpp" || e == ".cpp" || e == ".cc";
 }
 
-std::string normalise(const std::filesystem::path& p) { return p.lexically_normal().generic_string(); }
+std::string normalise(const std::filesystem::path& p) {
+    return p.lexically_normal().generic_string();
+}
 
 }  // namespace
 
@@ -101,7 +104,8 @@ const Module* Table::find(const std::string& name) const {
 const Module* Table::moduleOf(const std::string& path) const {
     const Module* best = nullptr;
     for (const Module& m : modules_)
-        if (path.compare(0, m.folder.size(), m.folder) == 0 && (!best || m.folder.size() > best->folder.size()))
+        if (path.compare(0, m.folder.size(), m.folder) == 0 &&
+            (!best || m.folder.size() > best->folder.size()))
             best = &m;
     return best;
 }
@@ -144,7 +148,8 @@ std::vector<Violation> checkCMake(const Table& table, const std::string& path, c
     std::vector<Violation> out;
     // One call at a time: mj_library(name ... DEPS a b c) and target_link_libraries(name ... a b).
     static const std::regex kCall(R"re((mj_library|target_link_libraries)\s*\(([^)]*)\))re");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kCall); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kCall); it != std::sregex_iterator();
+         ++it) {
         const std::smatch& m = *it;
         const auto args = words(m[2].str());
         if (args.empty() || !table.find(args[0])) continue;
@@ -160,7 +165,8 @@ std::vector<Violation> checkCMake(const Table& table, const std::string& path, c
                 continue;
             }
             if (!inDeps || !table.find(args[i])) continue;
-            if (!table.allows(args[0], args[i])) out.push_back({path, line, "links " + args[i], args[0], args[i]});
+            if (!table.allows(args[0], args[i]))
+                out.push_back({path, line, "links " + args[i], args[0], args[i]});
         }
     }
     return out;
@@ -174,21 +180,27 @@ std::vector<Violation> checkTree(const Table& table, const std::filesystem::path
     for (const auto& top : fs::directory_iterator(root)) {
         if (!top.is_directory()) continue;
         const std::string name = top.path().filename().string();
-        if (name.empty() || name[0] == '.' || kSkippedTop.count(name) || name.rfind("build", 0) == 0) continue;
-        for (auto it = fs::recursive_directory_iterator(top.path()); it != fs::recursive_directory_iterator(); ++it) {
+        if (name.empty() || name[0] == '.' || kSkippedTop.count(name) || name.rfind("build", 0) == 0)
+            continue;
+        for (auto it = fs::recursive_directory_iterator(top.path()); it != fs::recursive_directory_iterator();
+             ++it) {
             if (!it->is_regular_file()) continue;
             const fs::path& p = it->path();
             const std::string rel = fs::relative(p, root).generic_string();
             std::vector<Violation> found;
-            if (isSource(p)) found = checkSource(table, rel, readFile(p), exists);
-            else if (p.filename() == "CMakeLists.txt") found = checkCMake(table, rel, readFile(p));
-            else continue;
+            if (isSource(p))
+                found = checkSource(table, rel, readFile(p), exists);
+            else if (p.filename() == "CMakeLists.txt")
+                found = checkCMake(table, rel, readFile(p));
+            else
+                continue;
             ++files;
             out.insert(out.end(), found.begin(), found.end());
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const Violation& a, const Violation& b) { return std::tie(a.file, a.line) < std::tie(b.file, b.line); });
+    std::sort(out.begin(), out.end(), [](const Violation& a, const Violation& b) {
+        return std::tie(a.file, a.line) < std::tie(b.file, b.line);
+    });
     if (filesRead) *filesRead = files;
     return out;
 }

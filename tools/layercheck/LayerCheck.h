@@ -17,7 +17,7 @@ struct Module {
 };
 
 class Table {
-public:
+  public:
     // Parses the table's text; false with the line and reason in *error.
     bool parse(const std::string& text, std::string* error);
 
@@ -29,7 +29,7 @@ public:
     // Whether `from` may include `to`: the same module, or one reached through the table.
     bool allows(const std::string& from, const std::string& to) const;
 
-private:
+  private:
     std::vector<Module> modules_;
     std::vector<std::vector<bool>> reach_;
     int indexOf(const std::string& name) const;

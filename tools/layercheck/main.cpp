@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
     std::string root = ".", edges;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--root") root = argv[i + 1];
-        else if (a == "--edges") edges = argv[i + 1];
+        if (a == "--root")
+            root = argv[i + 1];
+        else if (a == "--edges")
+            edges = argv[i + 1];
         else {
             std::fprintf(stderr, "usage: mj_layercheck --root DIR [--edges FILE]\n");
             return 2;
