@@ -14,9 +14,9 @@
 #include "room/BQT_TableMessageRoutes.h"
 #include "room/records/BQT_ServerRecords.h"
 #include "room/wire/RoomCommands.h"
+#include "session/BQT_AppData.h"
 #include "session/DialogPresenter.h"
 #include "session/WeChatBQT_GameControl.h"
-#include "session/BQT_AppData.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ void BQT_RoomClientRequest::updateTableStatus(eng::EventCustom* event) {
 }
 
 void BQT_RoomClientRequest::userSitFailed(eng::EventCustom* event) {
-    BQT_GameSitFailed* record = recordOf<BQT_GameSitFailed>(event);
+    const eng::RefPtr<BQT_GameSitFailed> record = eng::makeRef(recordOf<BQT_GameSitFailed>(event));
     if (record && delegate_) delegate_->userSitFailed(record);
 }
 
@@ -223,28 +223,19 @@ void BQT_RoomClientRequest::tableListInfo(const BQT_TableStatusList& tables) {
 }
 
 void BQT_RoomClientRequest::userComeToRoom(eng::EventCustom* event) {
-    GlobalUserData* user = recordOf<GlobalUserData>(event);
-    if (!user) return;
-    if (delegate_)
-        delegate_->userComeToRoom(user);
-    else
-        user->release();
+    const eng::RefPtr<GlobalUserData> user = eng::makeRef(recordOf<GlobalUserData>(event));
+    if (user && delegate_) delegate_->userComeToRoom(user);
 }
 
 void BQT_RoomClientRequest::updateUserStatus(eng::EventCustom* event) {
-    BQT_GameUserStatus* status = recordOf<BQT_GameUserStatus>(event);
+    const eng::RefPtr<BQT_GameUserStatus> status = eng::makeRef(recordOf<BQT_GameUserStatus>(event));
     if (!status) return;
     if (delegate_)
         delegate_->updateUserStatusByID(status->getUserId(), status->getTableId(), status->getChairId(),
                                         status->getStatus());
-    status->release();
 }
 
 void BQT_RoomClientRequest::updateUserScore(eng::EventCustom* event) {
-    GlobalUserData* user = recordOf<GlobalUserData>(event);
-    if (!user) return;
-    if (delegate_)
-        delegate_->updateUserScore(user);
-    else
-        user->release();
+    const eng::RefPtr<GlobalUserData> user = eng::makeRef(recordOf<GlobalUserData>(event));
+    if (user && delegate_) delegate_->updateUserScore(user);
 }

@@ -11,8 +11,8 @@
 #include "room/records/RecordText.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "room/wire/RoomMessages.h"
-#include "session/WeChatBQT_GameControl.h"
 #include "session/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
 
 namespace w = room::wire;
 namespace rules = room::rules;
@@ -105,7 +105,7 @@ bool BQT_RoomClientResponse::OnSocketSubLogonError(const uint8_t* body, uint16_t
 bool BQT_RoomClientResponse::OnSocketSubLogonInfo(const uint8_t* body, uint16_t length) {
     const w::LogonInfo info = rules::padded<w::LogonInfo>(body, length);
     if (request_) request_->disConnection();
-    postRecord("EVENT_LOGON_INFO", BQT_GameLogonInfo::createWithNoAutoRelease(info));
+    postRecord("EVENT_LOGON_INFO", eng::adoptRef(BQT_GameLogonInfo::createWithNoAutoRelease(info)));
     return true;
 }
 
@@ -155,22 +155,17 @@ bool BQT_RoomClientResponse::OnSocketMainUserWithCommand(uint16_t sub, const uin
 bool BQT_RoomClientResponse::OnSocketSubUserComeWithCommand(const uint8_t* body, uint16_t length) {
     const auto head = rules::atLeast<w::PrivateUserHead>(body, length);
     if (!head) return false;
-    GlobalUserData* user = GlobalUserData::createWithNoAutoRelease(*head);
-    if (request_)
-        callWithEvent(request_, &BQT_RoomClientRequest::userComeToRoom, "EVENT_USER_COME", user);
-    else
-        user->release();
+    const auto user = eng::adoptRef(GlobalUserData::createWithNoAutoRelease(*head));
+    if (request_) callWithEvent(request_, &BQT_RoomClientRequest::userComeToRoom, "EVENT_USER_COME", user);
     return true;
 }
 
 bool BQT_RoomClientResponse::OnSocketSubStatusWithCommand(const uint8_t* body, uint16_t length) {
     const auto status = rules::atLeast<w::UserStatus>(body, length);
     if (!status) return false;
-    BQT_GameUserStatus* record = BQT_GameUserStatus::createWithNoAutoRelease(*status);
+    const auto record = eng::adoptRef(BQT_GameUserStatus::createWithNoAutoRelease(*status));
     if (request_)
         callWithEvent(request_, &BQT_RoomClientRequest::updateUserStatus, "EVENT_USER_STATUS", record);
-    else
-        record->release();
     return true;
 }
 
@@ -183,17 +178,14 @@ bool BQT_RoomClientResponse::OnSocketSubScoreWithCommand(const uint8_t* body, ui
     head.tableId = w::INVALID_CHAIR;
     head.chairId = w::INVALID_CHAIR;
     head.score = score->score;
-    GlobalUserData* user = GlobalUserData::createWithNoAutoRelease(head);
-    if (request_)
-        callWithEvent(request_, &BQT_RoomClientRequest::updateUserScore, "EVENT_USER_SCORE", user);
-    else
-        user->release();
+    const auto user = eng::adoptRef(GlobalUserData::createWithNoAutoRelease(head));
+    if (request_) callWithEvent(request_, &BQT_RoomClientRequest::updateUserScore, "EVENT_USER_SCORE", user);
     return true;
 }
 
 bool BQT_RoomClientResponse::OnSocketSubSitFailedWithCommand(const uint8_t* body, uint16_t length) {
     const w::SitFailed failed = rules::padded<w::SitFailed>(body, length);
-    postRecord("EVENT_SIT_FAILED", BQT_GameSitFailed::createWithNoAutoRelease(failed));
+    postRecord("EVENT_SIT_FAILED", eng::adoptRef(BQT_GameSitFailed::createWithNoAutoRelease(failed)));
     return true;
 }
 
@@ -201,7 +193,8 @@ bool BQT_RoomClientResponse::OnWeChatUpDataUserRoomCard(const uint8_t* body, uin
     const auto props = rules::exact<w::UserProps>(body, length);
     if (!props) return false;
     if (BQT_TableMessageRoutes* table = BQT_TableMessageRoutes::current())
-        table->WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps::createWithNoAutoRelease(*props));
+        table->WeChatGameUpDataUserRoomCard(
+            eng::adoptRef(WeChatBQT_GameUserProps::createWithNoAutoRelease(*props)));
     return true;
 }
 
@@ -235,7 +228,8 @@ bool BQT_RoomClientResponse::OnSocketMainStatusWithCommand(uint16_t sub, const u
     if (sub == w::SUB_GR_TABLE_STATUS) {
         const auto status = rules::atLeast<w::TableStatus>(body, length);
         if (!status) return false;
-        postRecord("EVENT_TABLE_STATUS", Sundry::TableStatusInfo::createWithNoAutoRelease(*status));
+        postRecord("EVENT_TABLE_STATUS",
+                   eng::adoptRef(Sundry::TableStatusInfo::createWithNoAutoRelease(*status)));
         return true;
     }
     return false;
@@ -249,7 +243,8 @@ bool BQT_RoomClientResponse::OnSocketMainSystemWithCommand(uint16_t sub, const u
     w::SystemMessage message;
     if (!w::decode(body, length, message)) return false;  // >= 5 bytes and exactly L + 4
     const auto textLength = static_cast<uint16_t>(length - 4);
-    postRecord("EVENT_ROOM_SYSTEM_MESSAGE", BQT_GameMessage::createWithNoAutoRelease(message, textLength));
+    postRecord("EVENT_ROOM_SYSTEM_MESSAGE",
+               eng::adoptRef(BQT_GameMessage::createWithNoAutoRelease(message, textLength)));
     return true;
 }
 
@@ -266,8 +261,7 @@ bool BQT_RoomClientResponse::OnSocketMainServerInfoWithCommand(uint16_t sub, con
     BQT_OnlineCountList counts;
     counts.reserve(list.entries.size());
     for (const w::OnlineCountEntry& e : list.entries)
-        counts.push_back(
-            eng::RefPtr<ServerOnLineCount>::adopt(ServerOnLineCount::createWithNoAutoRelease(e)));
+        counts.push_back(eng::adoptRef(ServerOnLineCount::createWithNoAutoRelease(e)));
     post(name, &counts);
     return true;
 }

@@ -11,8 +11,8 @@
 #include "room/records/RecordText.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "room/wire/RoomMessages.h"
-#include "session/DialogPresenter.h"
 #include "session/BQT_AppData.h"
+#include "session/DialogPresenter.h"
 
 namespace w = room::wire;
 namespace rules = room::rules;
@@ -35,7 +35,8 @@ bool toTable(const uint8_t* body, uint16_t length, void (Routes::*route)(eng::Ev
              const char* name) {
     const auto wire = rules::exact<Wire>(body, length);
     if (!wire) return false;
-    if (Routes* t = table()) callWithEvent(t, route, name, Record::createWithNoAutoRelease(*wire));
+    if (Routes* t = table())
+        callWithEvent(t, route, name, eng::adoptRef(Record::createWithNoAutoRelease(*wire)));
     return true;
 }
 
@@ -110,11 +111,11 @@ bool BQT_RoomClientResponse::OnSubOperateResultWithData(const uint8_t* body, uin
 
 bool BQT_RoomClientResponse::OnSubGameEndWithData(const uint8_t* body, uint16_t length) {
     // Only the private-room kind has a record; any other kind's end carries none.
-    BQT_GameEndInfo* record = nullptr;
+    eng::RefPtr<BQT_GameEndInfo> record;
     if (BQT_AppData::getInstance()->gameKind == w::GAME_KIND_PRIVATE) {
         const auto end = rules::exact<w::GameEnd>(body, length);
         if (!end) return false;
-        if (table()) record = BQT_GameEndInfo::createWithNoAutoRelease(*end);
+        if (table()) record = eng::adoptRef(BQT_GameEndInfo::createWithNoAutoRelease(*end));
     }
     ENG_LOG("游戏结束");
     if (Routes* t = table()) callWithEvent(t, &Routes::gameEndEvent, "EVENT_GAME_END", record);
@@ -129,7 +130,7 @@ bool BQT_RoomClientResponse::OnSubDiceWithData(const uint8_t*, uint16_t) {
 bool BQT_RoomClientResponse::OnSubQuYuWithData(const uint8_t* body, uint16_t length) {
     const auto chat = rules::atLeast<w::UserChat>(body, length);
     if (!chat) return false;
-    postRecord("EVENT_USER_CHAT", BQT_GameUserChat::createWithNoAutoRelease(*chat));
+    postRecord("EVENT_USER_CHAT", eng::adoptRef(BQT_GameUserChat::createWithNoAutoRelease(*chat)));
     return true;
 }
 
@@ -138,8 +139,7 @@ bool BQT_RoomClientResponse::OnWeChatSingleBureauReady(const uint8_t* body, uint
     if (!ready) return false;
     Routes* t = table();
     if (!t) return true;
-    eng::RefPtr<WeChatBQT_SingleBureauReady> record = eng::RefPtr<WeChatBQT_SingleBureauReady>::adopt(
-        WeChatBQT_SingleBureauReady::createWithNoAutoRelease(*ready));
+    const auto record = eng::adoptRef(WeChatBQT_SingleBureauReady::createWithNoAutoRelease(*ready));
     for (size_t seat = 0; seat < w::kSeats; ++seat)
         t->displayUserReady(static_cast<int>(seat), record->isReady(seat));
     return true;
@@ -149,7 +149,7 @@ bool BQT_RoomClientResponse::OnWeChatGameTableInfo(const uint8_t* body, uint16_t
     const auto info = rules::exact<w::TableUserInfo>(body, length);
     if (!info) return false;
     if (Routes* t = table())
-        t->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(*info));
+        t->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(*info)));
     return true;
 }
 
@@ -184,7 +184,7 @@ bool BQT_RoomClientResponse::OnWeChatGameUserReqDismiss(const uint8_t* body, uin
     const auto info = rules::exact<w::DismissGameInfo>(body, length);
     if (!info) return false;
     if (Routes* t = table())
-        t->WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo::createWithNoAutoRelease(*info));
+        t->WeChatOnUserReqDismiss(eng::adoptRef(WeChatBQT_DismissGameInfo::createWithNoAutoRelease(*info)));
     return true;
 }
 
@@ -213,8 +213,7 @@ bool BQT_RoomClientResponse::OnSubUserOfflineInfo(const uint8_t* body, uint16_t 
     if (!offline) return false;
     Routes* t = table();
     if (!t) return true;
-    eng::RefPtr<TESK_OfflineInfo> record =
-        eng::RefPtr<TESK_OfflineInfo>::adopt(TESK_OfflineInfo::createWithNoAutoRelease(*offline));
+    eng::RefPtr<TESK_OfflineInfo> record = eng::adoptRef(TESK_OfflineInfo::createWithNoAutoRelease(*offline));
     for (size_t seat = 0; seat < w::kSeats; ++seat) {
         const bool off = record->isOffline(seat);
         ENG_LOG("玩家%d离线%d", static_cast<int>(seat), off ? 1 : 0);
@@ -237,7 +236,7 @@ bool BQT_RoomClientResponse::OnGameSceneMessageWithCommand(uint16_t sub, const u
             if (!w::decode(body, length, message)) return false;  // more than 4 bytes and exactly L + 4
             const auto textLength = static_cast<uint16_t>(length - 4);
             postRecord("EVENT_TABLE_SYSTEM_MESSAGE",
-                       BQT_GameMessage::createWithNoAutoRelease(message, textLength));
+                       eng::adoptRef(BQT_GameMessage::createWithNoAutoRelease(message, textLength)));
             return true;
         }
         default:
@@ -270,7 +269,7 @@ bool BQT_RoomClientResponse::OnSubGameScene(const uint8_t* body, uint16_t length
             const auto end = rules::exact<w::StatusEnd>(body, length);
             if (!end) return false;
             if (Routes* t = table())
-                t->WeChatGameEndScene(WeChatBQT_GameStatusEnd::createWithNoAutoRelease(*end));
+                t->WeChatGameEndScene(eng::adoptRef(WeChatBQT_GameStatusEnd::createWithNoAutoRelease(*end)));
             return true;
         }
         default:

@@ -3,10 +3,10 @@
 // process-wide "current table controller" it checks first: null while no table exists, and messages
 // for the table are then dropped.
 //
-// Ownership: a record handed to a route comes with one reference, which the receiver releases (or
-// keeps, as the table record). Routes that take a custom event get an event built on the stack with
-// the name the message table gives; its user data is the record as an eng::Ref* (BQT_recordOf reads
-// it back).
+// Ownership: a record is the dispatcher's for the length of the call (a RefPtr holds it); a receiver
+// that keeps it (the table record) holds its own RefPtr. Routes that take a custom event get an event
+// built on the stack with the name the message table gives; its user data is the record as an
+// eng::Ref* (BQT_recordOf reads it back).
 
 #include <cstdint>
 #include <string>
@@ -43,7 +43,7 @@ class BQT_TableMessageRoutes {
     // "EVENT_GAME_PLAY" with a BQT_GameStatusPlay: restore a running hand.
     virtual void gamePlayUnderUserOffLine(eng::EventCustom* event) = 0;
     // Restore the table between two hands.
-    virtual void WeChatGameEndScene(WeChatBQT_GameStatusEnd* record) = 0;
+    virtual void WeChatGameEndScene(const eng::RefPtr<WeChatBQT_GameStatusEnd>& record) = 0;
 
     // --- The hand (main 100) ---
     virtual void gameStartEvent(eng::EventCustom* event) = 0;  // "EVENT_GAME_START", BQT_GameStartInfo
@@ -58,10 +58,10 @@ class BQT_TableMessageRoutes {
 
     // --- The private room ---
     // The room's state; the controller keeps it as its table record until the next one.
-    virtual void WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo* record) = 0;
+    virtual void WeChatGameTagUserInfo(const eng::RefPtr<WeChatBQT_GameTableUserInfo>& record) = 0;
     virtual void WeChatGameTimeUpdate() = 0;
-    virtual void WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo* record) = 0;
-    virtual void WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* record) = 0;
+    virtual void WeChatOnUserReqDismiss(const eng::RefPtr<WeChatBQT_DismissGameInfo>& record) = 0;
+    virtual void WeChatGameUpDataUserRoomCard(const eng::RefPtr<WeChatBQT_GameUserProps>& record) = 0;
     // One call per seat 0-3 for the ready flags (100/110) and the offline flags (100/134).
     virtual void displayUserReady(int chair, bool ready) = 0;
     virtual void displayUserOffline(bool offline, int chair) = 0;

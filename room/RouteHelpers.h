@@ -8,23 +8,26 @@
 
 namespace room::routes {
 
-// Posts a named event whose user data is the record (as eng::Ref*); the record is released after
-// the post, so a listener that keeps it must retain it.
-inline void postRecord(const char* name, eng::Ref* record) {
-    BQT_GameNotifytionCenter::getInstance()->postNotify(name, record);
-    if (record) record->release();
+// One convention for every record the dispatcher delivers: a RefPtr holds it while the delivery
+// runs, the event's user data points at it (as eng::Ref*), and a receiver that keeps it takes its
+// own reference (eng::makeRef). Nothing is handed over through a raw pointer.
+
+// Posts a named event carrying the record.
+template <class R>
+void postRecord(const char* name, const eng::RefPtr<R>& record) {
+    BQT_GameNotifytionCenter::getInstance()->postNotify(name, static_cast<eng::Ref*>(record.get()));
 }
 
 inline void post(const char* name, void* userData = nullptr) {
     BQT_GameNotifytionCenter::getInstance()->postNotify(name, userData);
 }
 
-// Calls an event route with a stack event named `name` carrying `record` (the receiver's reference).
-template <class Target>
+// Calls an event route with a stack event named `name` carrying `record`.
+template <class Target, class R>
 void callWithEvent(Target* target, void (Target::*route)(eng::EventCustom*), const char* name,
-                   eng::Ref* record) {
+                   const eng::RefPtr<R>& record) {
     eng::EventCustom event(name);
-    event.setUserData(record);
+    event.setUserData(static_cast<eng::Ref*>(record.get()));
     (target->*route)(&event);
 }
 

@@ -118,17 +118,17 @@ class BQT_NetwrokProcessCenter : public eng::Layer,
     // --- Room-server messages (BQT_TableMessageRoutes) ---
     void gameSceneOfStatusFree(eng::EventCustom* event) override;
     void gamePlayUnderUserOffLine(eng::EventCustom* event) override;
-    void WeChatGameEndScene(WeChatBQT_GameStatusEnd* record) override;
+    void WeChatGameEndScene(const eng::RefPtr<WeChatBQT_GameStatusEnd>& record) override;
     void gameStartEvent(eng::EventCustom* event) override;
     void outCardEvent(eng::EventCustom* event) override;
     void sendCardEvent(eng::EventCustom* event) override;
     void operateNofifyEvent(eng::EventCustom* event) override;
     void operateResultEvent(eng::EventCustom* event) override;
     void gameEndEvent(eng::EventCustom* event) override;
-    void WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo* record) override;
+    void WeChatGameTagUserInfo(const eng::RefPtr<WeChatBQT_GameTableUserInfo>& record) override;
     void WeChatGameTimeUpdate() override;
-    void WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo* record) override;
-    void WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* record) override;
+    void WeChatOnUserReqDismiss(const eng::RefPtr<WeChatBQT_DismissGameInfo>& record) override;
+    void WeChatGameUpDataUserRoomCard(const eng::RefPtr<WeChatBQT_GameUserProps>& record) override;
     void displayUserReady(int chair, bool ready) override;
     void displayUserOffline(bool offline, int chair) override;
     void displayBaoCiStart() override;

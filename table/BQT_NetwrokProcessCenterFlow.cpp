@@ -7,15 +7,15 @@
 #include "engine/Log.h"
 #include "engine/ui/Widget.h"
 #include "room/records/BQT_SceneRecords.h"
+#include "room/wire/RoomCommands.h"
+#include "session/BQT_AppData.h"
 #include "session/DialogPresenter.h"
 #include "session/WeChatBQT_GameControl.h"
-#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
 #include "voice/YVTool.h"
-#include "room/wire/RoomCommands.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ constexpr uint16_t kNoChair = room::wire::INVALID_CHAIR;
 constexpr uint16_t kGangBit = room::wire::WIK_GANG;
 constexpr int kDrawnHandAnima = 5;
 
-// The event's record with the reference the dispatcher handed over.
+// The event's record, held for as long as the handler needs it.
 template <class R>
 eng::RefPtr<R> take(eng::EventCustom* event) {
-    return eng::RefPtr<R>::adopt(BQT_recordOf<R>(event));
+    return eng::makeRef(BQT_recordOf<R>(event));
 }
 
 }  // namespace
@@ -228,8 +228,7 @@ void BQT_NetwrokProcessCenter::gamePlayUnderUserOffLine(eng::EventCustom* event)
     BQT_AppData::getInstance()->connectionLost = false;
 }
 
-void BQT_NetwrokProcessCenter::WeChatGameEndScene(WeChatBQT_GameStatusEnd* raw) {
-    eng::RefPtr<WeChatBQT_GameStatusEnd> record = eng::RefPtr<WeChatBQT_GameStatusEnd>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatGameEndScene(const eng::RefPtr<WeChatBQT_GameStatusEnd>& record) {
     if (!record) return;
     inPlay_ = false;
     handEnded_ = true;

@@ -13,9 +13,10 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "room/records/BQT_ServerRecords.h"
-#include "session/WeChatBQT_GameControl.h"
-#include "session/DialogPresenter.h"
+#include "room/wire/RoomCommands.h"
 #include "session/BQT_AppData.h"
+#include "session/DialogPresenter.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
@@ -23,7 +24,6 @@
 #include "table/BQT_NetwrokProcessCenterUtil.h"
 #include "table/BQT_SceneLoader.h"
 #include "table/BQT_TableViewLayer.h"
-#include "room/wire/RoomCommands.h"
 
 using bqt_table::format;
 using bqt_table::setText;
@@ -44,8 +44,7 @@ const char* honourText(uint16_t rule) {
 
 // --- The room record ---
 
-void BQT_NetwrokProcessCenter::WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo* raw) {
-    eng::RefPtr<WeChatBQT_GameTableUserInfo> record = eng::RefPtr<WeChatBQT_GameTableUserInfo>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatGameTagUserInfo(const eng::RefPtr<WeChatBQT_GameTableUserInfo>& record) {
     if (!record) return;
     BQT_AppData* app = BQT_AppData::getInstance();
     app->privateRoom = 1;
@@ -211,16 +210,15 @@ void BQT_NetwrokProcessCenter::WeChatGameTimeUpdate() {
     session::showCountdown(kRoomTimePromptSeconds);
 }
 
-void BQT_NetwrokProcessCenter::WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* raw) {
-    eng::RefPtr<WeChatBQT_GameUserProps> record = eng::RefPtr<WeChatBQT_GameUserProps>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatGameUpDataUserRoomCard(
+    const eng::RefPtr<WeChatBQT_GameUserProps>& record) {
     if (record && record->getUserId() == LB_User::getInstance()->getUserID())
         LB_User::getInstance()->setRoomCardCount(record->getRoomCardCount());
 }
 
 // --- Dissolving ---
 
-void BQT_NetwrokProcessCenter::WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo* raw) {
-    eng::RefPtr<WeChatBQT_DismissGameInfo> record = eng::RefPtr<WeChatBQT_DismissGameInfo>::adopt(raw);
+void BQT_NetwrokProcessCenter::WeChatOnUserReqDismiss(const eng::RefPtr<WeChatBQT_DismissGameInfo>& record) {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     if (!record || !scene) return;
     auto place = [scene](bool buttons) {

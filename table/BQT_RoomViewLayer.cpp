@@ -9,9 +9,9 @@
 #include "plaza/records/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "room/records/BQT_ServerRecords.h"
+#include "session/BQT_AppData.h"
 #include "session/DialogPresenter.h"
 #include "session/WeChatBQT_GameControl.h"
-#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_TableViewLayer.h"
 
@@ -23,10 +23,14 @@ void alert(const std::string& text, const std::string& action) {
     session::showAlert(text, action);
 }
 
-bool isLocalUser(uint32_t userId) { return LB_User::getInstance()->getUserID() == userId; }
+bool isLocalUser(uint32_t userId) {
+    return LB_User::getInstance()->getUserID() == userId;
+}
 }  // namespace
 
-BQT_RoomViewLayer* BQT_RoomViewLayer::GetInstance() { return g_roomView; }
+BQT_RoomViewLayer* BQT_RoomViewLayer::GetInstance() {
+    return g_roomView;
+}
 
 BQT_RoomViewLayer* BQT_RoomViewLayer::createWithNoAutoRelease() {
     auto* v = new BQT_RoomViewLayer;
@@ -88,25 +92,32 @@ GlobalUserData* BQT_RoomViewLayer::findUser(uint32_t userId) const {
     return it == users_.end() ? nullptr : it->second;
 }
 
-void BQT_RoomViewLayer::disConnectionSocket() { BQT_RoomClientRequest::GetInstance()->disConnection(); }
+void BQT_RoomViewLayer::disConnectionSocket() {
+    BQT_RoomClientRequest::GetInstance()->disConnection();
+}
 
-void BQT_RoomViewLayer::changeTable() { RoomGetNewTable(); }
-void BQT_RoomViewLayer::AutoChangeTable() { RoomGetNewTable(); }
+void BQT_RoomViewLayer::changeTable() {
+    RoomGetNewTable();
+}
+void BQT_RoomViewLayer::AutoChangeTable() {
+    RoomGetNewTable();
+}
 
 void BQT_RoomViewLayer::RoomGetNewTable() {
     tableView_->setLeaving(false);
     BQT_RoomClientRequest::GetInstance()->SendSitDownPacketTable(kNoTable, kNoTable, "");
 }
 
-void BQT_RoomViewLayer::openWeb() { ENG_LOG("BQT_RoomViewLayer::openWeb"); }
+void BQT_RoomViewLayer::openWeb() {
+    ENG_LOG("BQT_RoomViewLayer::openWeb");
+}
 
 // --- Users ---
 
-void BQT_RoomViewLayer::userComeToRoom(GlobalUserData* user) {
+void BQT_RoomViewLayer::userComeToRoom(const eng::RefPtr<GlobalUserData>& user) {
     if (!user) return;
     // Every table of this client is a private room.
-    WeChatShareGameUserComeToRoom(user);
-    user->release();
+    WeChatShareGameUserComeToRoom(user.get());
 }
 
 void BQT_RoomViewLayer::WeChatShareGameUserComeToRoom(GlobalUserData* user) {
@@ -146,8 +157,8 @@ void BQT_RoomViewLayer::WeChatShareGameUserComeToRoom(GlobalUserData* user) {
         if (app->entryMode == 1) {
             const WeChatBQT_CreateRule r = gc->getCreateTableRule();
             ENG_LOG("创建房间 gang＝%d ci=%d zimo=%d", r.gangBase, r.ciBase, r.selfDraw);
-            BQT_RoomClientRequest::GetInstance()->WeChatCreateRoom(r.ciKind, r.rounds, r.honour, r.gangBase, r.ciBase,
-                                                                  r.selfDraw);
+            BQT_RoomClientRequest::GetInstance()->WeChatCreateRoom(r.ciKind, r.rounds, r.honour, r.gangBase,
+                                                                   r.ciBase, r.selfDraw);
         } else if (app->entryMode == 2) {
             ENG_LOG("加入房间，id=%d", gc->getJoinGameTableId());
             BQT_RoomClientRequest::GetInstance()->WeChatJoinGame(gc->getJoinGameTableId());
@@ -159,11 +170,11 @@ void BQT_RoomViewLayer::WeChatShareGameUserComeToRoom(GlobalUserData* user) {
     changeToGameScene();
 }
 
-void BQT_RoomViewLayer::updateUserScore(GlobalUserData* user) {
+void BQT_RoomViewLayer::updateUserScore(const eng::RefPtr<GlobalUserData>& user) {
     if (!user) return;
     if (isLocalUser(user->getUserId())) LB_User::getInstance()->upUserScoreData(user->getScore());
-    if (BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance()) table->displayUserInfo(false);
-    user->release();
+    if (BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance())
+        table->displayUserInfo(false);
 }
 
 void BQT_RoomViewLayer::changeToGameScene() {
@@ -177,7 +188,8 @@ void BQT_RoomViewLayer::changeToGameScene() {
     if (scene) eng::Director::getInstance()->replaceScene(scene);
 }
 
-void BQT_RoomViewLayer::updateUserStatusByID(uint32_t userId, uint16_t tableId, uint16_t chairId, uint8_t status) {
+void BQT_RoomViewLayer::updateUserStatusByID(uint32_t userId, uint16_t tableId, uint16_t chairId,
+                                             uint8_t status) {
     LB_User* me = LB_User::getInstance();
     const bool local = isLocalUser(userId);
     if (local) {
@@ -225,8 +237,10 @@ void BQT_RoomViewLayer::updateUserStatusByID(uint32_t userId, uint16_t tableId, 
                     table->displayUserOffline(false, -1);
                 }
                 if (local) {
-                    if (table) table->userStatusResetToSit();
-                    else if (!tableView_->isLeaving()) changeToGameScene();
+                    if (table)
+                        table->userStatusResetToSit();
+                    else if (!tableView_->isLeaving())
+                        changeToGameScene();
                 }
             } else {
                 tableView_->reSetTable();
@@ -263,7 +277,7 @@ void BQT_RoomViewLayer::updateUserStatusByID(uint32_t userId, uint16_t tableId, 
     }
 }
 
-void BQT_RoomViewLayer::userSitFailed(BQT_GameSitFailed* record) {
+void BQT_RoomViewLayer::userSitFailed(const eng::RefPtr<BQT_GameSitFailed>& record) {
     disConnectionSocket();
     alert(record ? record->getText() : std::string(), "closeGame");
 }

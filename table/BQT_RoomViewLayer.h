@@ -18,7 +18,7 @@ class GameServerInfo;
 class GlobalUserData;
 
 class BQT_RoomViewLayer : public eng::Node, public BQT_RoomClientRequestDelegate {
-public:
+  public:
     // The room view, or null before the first connection made one.
     static BQT_RoomViewLayer* GetInstance();
     // Makes the instance (the caller owns one reference); the previous one is replaced.
@@ -49,27 +49,27 @@ public:
     void logonRoomError(const std::string&) override {}
     void getTableListInfo(const BQT_TableStatusList&) override {}
     void updateTableLock(uint8_t, uint8_t, uint16_t) override {}
-    void userComeToRoom(GlobalUserData* user) override;
+    void userComeToRoom(const eng::RefPtr<GlobalUserData>& user) override;
     void updateUserStatusByID(uint32_t userId, uint16_t tableId, uint16_t chairId, uint8_t status) override;
-    void userSitFailed(BQT_GameSitFailed* record) override;
-    void updateUserScore(GlobalUserData* user) override;
+    void userSitFailed(const eng::RefPtr<BQT_GameSitFailed>& record) override;
+    void updateUserScore(const eng::RefPtr<GlobalUserData>& user) override;
 
     // --- Event handlers ---
-    void onEnterForeground(eng::EventCustom* event);     // "EVENT_APPLICATION_ENTERFOREGROUND"
+    void onEnterForeground(eng::EventCustom* event);            // "EVENT_APPLICATION_ENTERFOREGROUND"
     void WeChatGameRoomSystemMessage(eng::EventCustom* event);  // "EVENT_ROOM_SYSTEM_MESSAGE"
-    void onLogonInfo(eng::EventCustom* event);           // "EVENT_LOGON_INFO"
-    void onGameLogonInfo(eng::EventCustom* event);       // "GAME_LOGON_INFO"
-    void onGameRelogon(eng::EventCustom* event);         // "GAME_RELOGON"
+    void onLogonInfo(eng::EventCustom* event);                  // "EVENT_LOGON_INFO"
+    void onGameLogonInfo(eng::EventCustom* event);              // "GAME_LOGON_INFO"
+    void onGameRelogon(eng::EventCustom* event);                // "GAME_RELOGON"
 
-private:
+  private:
     BQT_RoomViewLayer();
     void WeChatShareGameUserComeToRoom(GlobalUserData* user);
     void connectTo(GameServerInfo* server);
     void registerListeners();
 
-    GameServerInfo* server_ = nullptr;          // retained
-    BQT_TableViewLayer* tableView_ = nullptr;   // owned
+    GameServerInfo* server_ = nullptr;           // retained
+    BQT_TableViewLayer* tableView_ = nullptr;    // owned
     std::map<uint32_t, GlobalUserData*> users_;  // retained, by user id
-    BQT_GameLogonInfo* logonInfo_ = nullptr;    // retained
+    BQT_GameLogonInfo* logonInfo_ = nullptr;     // retained
     std::vector<eng::EventListenerCustom*> listeners_;
 };

@@ -400,7 +400,7 @@ void BQT_SparrowCardControl::flyPlayedCard(uint8_t cardValue, std::optional<eng:
         landDirectly(cardValue);
         return;
     }
-    m_pOutCard = out;
+    m_pOutCard = eng::makeRef(out);
     if (m_pLayer) m_pLayer->addChild(out, out->getLocalZOrder());
     out->speak();
     startFlight(out, from.value_or(out->getRestPosition()));

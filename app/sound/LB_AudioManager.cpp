@@ -91,27 +91,31 @@ void LB_AudioManager::setIsPLayClickBtnEffect(bool on) {
     store()->flush();
 }
 
+const char* LB_AudioManager::musicFile() {
+    return kMusicFile;
+}
+
+const char* LB_AudioManager::effectFile(int type) {
+    switch (type) {
+        case kClickButton:
+            return "click_btn.mp3";
+        case kGoldDown:
+            return "LB_GoldDown.mp3";
+        case kOpenAnima:
+            return "LB_OpenAnima.mp3";
+        case kCloseAnima:
+            return "LB_CloseAnima.mp3";
+        default:
+            return nullptr;
+    }
+}
+
 void LB_AudioManager::playGameEffect(int type, bool) {
     // Effects follow the effect switches, not the music switch.
     if (!isOpenEffect()) return;
-    const char* file = nullptr;
-    switch (type) {
-        case kClickButton:
-            if (!isOpenButtonEffect()) return;
-            file = "click_btn.mp3";
-            break;
-        case kGoldDown:
-            file = "LB_GoldDown.mp3";
-            break;
-        case kOpenAnima:
-            file = "LB_OpenAnima.mp3";
-            break;
-        case kCloseAnima:
-            file = "LB_CloseAnima.mp3";
-            break;
-        default:
-            return;
-    }
+    const char* file = effectFile(type);
+    if (!file) return;
+    if (type == kClickButton && !isOpenButtonEffect()) return;
     audio()->playEffect(file, false);
 }
 

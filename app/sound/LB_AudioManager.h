@@ -13,6 +13,11 @@ class LB_AudioManager {
     static LB_AudioManager* getInstance();
     static void destroyInstance();
 
+    // "LB_BGMusic.mp3".
+    static const char* musicFile();
+    // The file of an effect type, null for other types.
+    static const char* effectFile(int type);
+
     // Volumes to 1.0, then "LB_BGMusic.mp3" looping (only with music on).
     void playBackMusic();
     // The same without touching the volumes.

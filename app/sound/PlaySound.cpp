@@ -16,23 +16,24 @@ std::string voiceFile(const char* format, const std::string& name) {
 
 }  // namespace
 
-std::string getGameSoundFile(SoundDef id, int gender) {
-    const int language = BQT_SoundSettings::get()->getSiteID();
+std::string getVoiceFile(const std::string& voiceName, int gender, int language) {
     const bool male = gender == 1;
     const char* format = nullptr;
-    bool variant = false;
-    if (language == 1) {
+    if (language == 1)
         format =
             male ? "res/BQT/SoundEffect_PUTONG/man/PT_%s.mp3" : "res/BQT/SoundEffect_PUTONG/woman/PT_%s.mp3";
-        variant = true;
-    } else if (language == 0) {
+    else if (language == 0)
         format =
             male ? "res/BQT/SoundEffect_Varnel/man/VR_%s.mp3" : "res/BQT/SoundEffect_Varnel/woman/VR_%s.mp3";
-    } else {
-        return "";
-    }
-    const std::string name = getGameSoundName(id, gender, variant);
-    return name.empty() ? "" : voiceFile(format, name);
+    if (!format || voiceName.empty()) return "";
+    return voiceFile(format, voiceName);
+}
+
+std::string getGameSoundFile(SoundDef id, int gender) {
+    const int language = BQT_SoundSettings::get()->getSiteID();
+    if (language != 0 && language != 1) return "";
+    // The Mandarin pack has the random variants.
+    return getVoiceFile(getGameSoundName(id, gender, language == 1), gender, language);
 }
 
 void PlaySoundById(SoundDef id, bool loop, int gender) {

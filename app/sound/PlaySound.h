@@ -13,6 +13,9 @@ inline constexpr const char* kCommonSoundDir = "res/BQT/SoundEffect_Common/";
 void PlaySoundById(SoundDef id, bool loop, int gender);
 // The file a spoken line would play now (random variants drawn); "" when none.
 std::string getGameSoundFile(SoundDef id, int gender);
+// The file of a spoken line by its voice name ("M_peng_2"), the gender (1 male) and the voice
+// language (1 Mandarin, 0 dialect); "" for other languages or an empty name.
+std::string getVoiceFile(const std::string& voiceName, int gender, int language);
 
 // Once, through the effect player (the loop flag is not used).
 void playGameEffect(const std::string& file, bool loop);

@@ -121,3 +121,7 @@ SoundDef getCardSoundId(uint8_t card) {
 void setSoundRandom(std::function<unsigned(unsigned)> d) {
     randomDraw() = d ? std::move(d) : [](unsigned n) { return GetRandom(n); };
 }
+
+std::function<unsigned(unsigned)> currentSoundRandom() {
+    return randomDraw();
+}

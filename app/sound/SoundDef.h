@@ -22,5 +22,7 @@ std::string getGameSoundName(SoundDef id, int gender, bool variant);
 // The voice id of a tile (colour in the high nibble, face in the low one); -1 for no tile.
 SoundDef getCardSoundId(uint8_t card);
 
-// The draw behind the random variants: 0..n-1 (GetRandom by default). Tests replace it.
+// The draw behind the random variants: 0..n-1 (GetRandom by default). Tests replace it; null
+// restores GetRandom.
 void setSoundRandom(std::function<unsigned(unsigned)> draw);
+std::function<unsigned(unsigned)> currentSoundRandom();

@@ -1,12 +1,13 @@
 #include "engine/audio/SdlAudioBackend.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <vector>
 
 #include "engine/Log.h"
 
@@ -15,173 +16,307 @@ namespace eng {
 namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
+constexpr int kChunkSamples = 1024;
+constexpr int kFirstChannels = 16;
+constexpr int kMaxChannels = 64;
+// Decoded effects kept for reuse; the least recently played go first past this.
+constexpr size_t kChunkCacheBytes = 24u << 20;
+
+bool g_mixerOpen = false;
+
+int toMixVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+bool openMixer() {
+    return Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunkSamples, nullptr, 0) == 0;
+}
 }  // namespace
 
-struct SdlAudioBackend::Impl {
-    struct Voice {
-        std::shared_ptr<const std::vector<int16_t>> pcm;
-        size_t pos = 0;
-        bool loop = false, paused = false;
-        float volume = 1;
-    };
-    SDL_AudioDeviceID device = 0;
-    std::map<std::string, std::shared_ptr<const std::vector<int16_t>>> decoded;
-    std::set<std::string> undecodable;
-    Voice music;
-    bool hasMusic = false;
-    std::map<int, Voice> effects;
-    float musicVolume = 1, effectsVolume = 1;
+double DecodedSound::seconds() const {
+    return rate > 0 && channels > 0 ? double(samples.size()) / channels / rate : 0;
+}
 
-    // Interleaved 16-bit stereo at the device rate; null when the file is no WAV.
-    std::shared_ptr<const std::vector<int16_t>> load(const std::string& path) {
-        if (auto it = decoded.find(path); it != decoded.end()) return it->second;
-        if (undecodable.count(path)) return nullptr;
-        SDL_AudioSpec spec;
-        Uint8* buf = nullptr;
-        Uint32 len = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
-            ENG_LOGW("audio %s: cannot decode (%s); it plays nothing", path.c_str(), SDL_GetError());
-            undecodable.insert(path);
+double DecodedSound::peak() const {
+    int m = 0;
+    for (int16_t s : samples) m = std::max(m, std::abs(int(s)));
+    return m / 32768.0;
+}
+
+double DecodedSound::rms() const {
+    if (samples.empty()) return 0;
+    double sum = 0;
+    for (int16_t s : samples) sum += double(s) * s;
+    return std::sqrt(sum / double(samples.size())) / 32768.0;
+}
+
+struct SdlAudioBackend::Impl {
+    struct Cached {
+        Mix_Chunk* chunk = nullptr;
+        uint64_t lastUse = 0;
+    };
+    std::string driver;
+    std::map<std::string, Cached> chunks;
+    size_t chunkBytes = 0;
+    std::set<std::string> undecodable;
+    std::map<std::string, Mix_Music*> musics;
+    std::vector<int> owner;        // channel -> effect id playing on it (0: none)
+    std::map<int, int> channelOf;  // effect id -> channel
+    uint64_t uses = 0;
+    Stats stats;
+
+    ~Impl() {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& c : chunks) Mix_FreeChunk(c.second.chunk);
+        for (auto& m : musics) Mix_FreeMusic(m.second);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_mixerOpen = false;
+    }
+
+    // The channel effect `id` plays on, or -1 when its channel went to another effect.
+    int channel(int id) const {
+        auto it = channelOf.find(id);
+        if (it == channelOf.end()) return -1;
+        const int ch = it->second;
+        return ch < int(owner.size()) && owner[size_t(ch)] == id ? ch : -1;
+    }
+
+    int freeChannel() {
+        for (;;) {
+            for (int ch = 0; ch < int(owner.size()); ++ch)
+                if (!Mix_Playing(ch)) return ch;
+            if (int(owner.size()) >= kMaxChannels) return -1;
+            const int n = std::min(kMaxChannels, std::max(kFirstChannels, int(owner.size()) * 2));
+            owner.resize(size_t(Mix_AllocateChannels(n)), 0);
+        }
+    }
+
+    bool chunkInUse(const Mix_Chunk* c) const {
+        for (int ch = 0; ch < int(owner.size()); ++ch)
+            if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
+        return false;
+    }
+
+    void evict() {
+        while (chunkBytes > kChunkCacheBytes) {
+            auto victim = chunks.end();
+            for (auto it = chunks.begin(); it != chunks.end(); ++it)
+                if (!chunkInUse(it->second.chunk) &&
+                    (victim == chunks.end() || it->second.lastUse < victim->second.lastUse))
+                    victim = it;
+            if (victim == chunks.end()) return;
+            chunkBytes -= victim->second.chunk->alen;
+            Mix_FreeChunk(victim->second.chunk);
+            chunks.erase(victim);
+        }
+    }
+
+    Mix_Chunk* chunk(const std::string& path) {
+        if (auto it = chunks.find(path); it != chunks.end()) {
+            it->second.lastUse = ++uses;
+            return it->second.chunk;
+        }
+        if (undecodable.count(path)) {
+            ++stats.undecodable;
             return nullptr;
         }
-        SDL_AudioStream* st =
-            SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate);
-        auto pcm = std::make_shared<std::vector<int16_t>>();
-        if (st && SDL_AudioStreamPut(st, buf, int(len)) == 0 && SDL_AudioStreamFlush(st) == 0) {
-            pcm->resize(size_t(SDL_AudioStreamAvailable(st)) / sizeof(int16_t));
-            SDL_AudioStreamGet(st, pcm->data(), int(pcm->size() * sizeof(int16_t)));
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        if (!c) {
+            ENG_LOGW("audio %s: cannot decode (%s); it plays nothing", path.c_str(), Mix_GetError());
+            undecodable.insert(path);
+            ++stats.undecodable;
+            return nullptr;
         }
-        if (st) SDL_FreeAudioStream(st);
-        SDL_FreeWAV(buf);
-        decoded[path] = pcm;
-        return pcm;
+        chunks[path] = Cached{c, ++uses};
+        chunkBytes += c->alen;
+        evict();
+        return c;
     }
 
-    static void mixVoice(Voice& v, float gain, int32_t* acc, size_t samples, bool& finished) {
-        finished = false;
-        if (!v.pcm || v.paused || v.pcm->empty()) return;
-        const auto& pcm = *v.pcm;
-        for (size_t i = 0; i < samples; ++i) {
-            if (v.pos >= pcm.size()) {
-                if (!v.loop) {
-                    finished = true;
-                    return;
-                }
-                v.pos = 0;
-            }
-            acc[i] += int32_t(float(pcm[v.pos++]) * gain);
+    Mix_Music* music(const std::string& path) {
+        if (auto it = musics.find(path); it != musics.end()) return it->second;
+        if (undecodable.count(path)) {
+            ++stats.undecodable;
+            return nullptr;
         }
-    }
-
-    void mix(int16_t* out, size_t samples) {
-        std::vector<int32_t> acc(samples, 0);
-        bool done = false;
-        if (hasMusic) {
-            mixVoice(music, musicVolume * music.volume, acc.data(), samples, done);
-            if (done) hasMusic = false;
+        Mix_Music* m = Mix_LoadMUS(path.c_str());
+        if (!m) {
+            ENG_LOGW("audio %s: cannot decode (%s); it plays nothing", path.c_str(), Mix_GetError());
+            undecodable.insert(path);
+            ++stats.undecodable;
+            return nullptr;
         }
-        for (auto it = effects.begin(); it != effects.end();) {
-            mixVoice(it->second, effectsVolume * it->second.volume, acc.data(), samples, done);
-            it = done ? effects.erase(it) : std::next(it);
-        }
-        for (size_t i = 0; i < samples; ++i) out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
-    }
-
-    static void callback(void* self, Uint8* stream, int len) {
-        static_cast<Impl*>(self)->mix(reinterpret_cast<int16_t*>(stream), size_t(len) / sizeof(int16_t));
+        musics[path] = m;
+        return m;
     }
 };
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        ENG_LOGW("audio: no audio system (%s)", SDL_GetError());
+    if (g_mixerOpen) {
+        ENG_LOGW("audio: a mixer is open already");
         return nullptr;
     }
+    bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (ok && !openMixer()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ok = false;
+    }
+    if (!ok) {
+        // No device here: SDL's dummy driver consumes the mix at the device's pace.
+        ENG_LOGI("audio: no sound device (%s); mixing on SDL's dummy driver", SDL_GetError());
+        if (SDL_WasInit(SDL_INIT_AUDIO)) {
+            ENG_LOGW("audio: SDL's audio is held elsewhere on another driver; sounds are not played");
+            return nullptr;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (ok && !openMixer()) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            ok = false;
+        }
+        if (!ok) {
+            ENG_LOGW("audio: SDL's audio cannot start (%s); sounds are not played", SDL_GetError());
+            return nullptr;
+        }
+    }
+    g_mixerOpen = true;
     auto impl = std::make_unique<Impl>();
-    SDL_AudioSpec want{}, have{};
-    want.freq = kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kChannels;
-    want.samples = 1024;
-    want.callback = &Impl::callback;
-    want.userdata = impl.get();
-    impl->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (impl->device == 0) {
-        ENG_LOGW("audio: no output device (%s)", SDL_GetError());
-        return nullptr;
-    }
-    SDL_PauseAudioDevice(impl->device, 0);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    impl->driver = driver ? driver : "";
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+        ENG_LOGW("audio: no mp3 decoder (%s); mp3 files play nothing", Mix_GetError());
+    impl->owner.assign(size_t(Mix_AllocateChannels(kFirstChannels)), 0);
+    ENG_LOGI("audio: SDL_mixer on the %s driver", impl->driver.c_str());
     return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend(std::move(impl)));
 }
 
 SdlAudioBackend::SdlAudioBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SdlAudioBackend::~SdlAudioBackend() {
-    if (impl_ && impl_->device) SDL_CloseAudioDevice(impl_->device);
+SdlAudioBackend::~SdlAudioBackend() = default;
+
+const std::string& SdlAudioBackend::driver() const {
+    return impl_->driver;
 }
 
-namespace {
-struct Lock {
-    explicit Lock(SDL_AudioDeviceID d) : d_(d) { SDL_LockAudioDevice(d_); }
-    ~Lock() { SDL_UnlockAudioDevice(d_); }
-    SDL_AudioDeviceID d_;
-};
-}  // namespace
+SdlAudioBackend::Stats SdlAudioBackend::stats() const {
+    return impl_->stats;
+}
+
+std::optional<DecodedSound> SdlAudioBackend::decode(const std::string& path) const {
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (!c) return std::nullopt;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    DecodedSound d;
+    d.rate = rate;
+    d.channels = channels;
+    d.samples.resize(c->alen / sizeof(int16_t));
+    SDL_memcpy(d.samples.data(), c->abuf, d.samples.size() * sizeof(int16_t));
+    Mix_FreeChunk(c);
+    return d;
+}
 
 void SdlAudioBackend::playMusic(const std::string& path, bool loop, float volume) {
-    auto pcm = impl_->load(path);  // decode outside the lock
-    Lock l(impl_->device);
-    impl_->hasMusic = pcm != nullptr;
-    impl_->music = Impl::Voice{pcm, 0, loop, false, 1};
-    impl_->musicVolume = volume;
+    Mix_Music* m = impl_->music(path);
+    Mix_HaltMusic();
+    if (!m) return;
+    Mix_VolumeMusic(toMixVolume(volume));
+    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
+        ENG_LOGW("audio %s: cannot play (%s)", path.c_str(), Mix_GetError());
+        return;
+    }
+    ++impl_->stats.musicStarted;
 }
 
 void SdlAudioBackend::stopMusic() {
-    Lock l(impl_->device);
-    impl_->hasMusic = false;
+    Mix_HaltMusic();
 }
-
 void SdlAudioBackend::pauseMusic() {
-    Lock l(impl_->device);
-    impl_->music.paused = true;
+    Mix_PauseMusic();
 }
-
 void SdlAudioBackend::resumeMusic() {
-    Lock l(impl_->device);
-    impl_->music.paused = false;
+    Mix_ResumeMusic();
+}
+void SdlAudioBackend::setMusicVolume(float v) {
+    Mix_VolumeMusic(toMixVolume(v));
+}
+void SdlAudioBackend::preloadMusic(const std::string& path) {
+    impl_->music(path);
 }
 
-void SdlAudioBackend::setMusicVolume(float v) {
-    Lock l(impl_->device);
-    impl_->musicVolume = v;
+bool SdlAudioBackend::isMusicPlaying() const {
+    return Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+int SdlAudioBackend::musicVolumeNow() const {
+    return Mix_VolumeMusic(-1);
 }
 
 void SdlAudioBackend::playEffect(int id, const std::string& path, bool loop, float volume) {
-    auto pcm = impl_->load(path);
-    if (!pcm) return;
-    Lock l(impl_->device);
-    impl_->effects[id] = Impl::Voice{pcm, 0, loop, false, 1};
-    impl_->effectsVolume = volume;
+    Mix_Chunk* c = impl_->chunk(path);
+    if (!c) return;
+    const int ch = impl_->freeChannel();
+    if (ch < 0) {
+        ++impl_->stats.dropped;
+        ENG_LOGW("audio %s: every channel is busy; not played", path.c_str());
+        return;
+    }
+    // The level is set before the sound starts, so it never plays a moment too loud.
+    Mix_Volume(ch, toMixVolume(volume));
+    if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0) {
+        ENG_LOGW("audio %s: cannot play (%s)", path.c_str(), Mix_GetError());
+        return;
+    }
+    if (const int previous = impl_->owner[size_t(ch)]) impl_->channelOf.erase(previous);
+    impl_->owner[size_t(ch)] = id;
+    impl_->channelOf[id] = ch;
+    ++impl_->stats.effectsStarted;
 }
 
 void SdlAudioBackend::stopEffect(int id) {
-    Lock l(impl_->device);
-    impl_->effects.erase(id);
+    const int ch = impl_->channel(id);
+    impl_->channelOf.erase(id);
+    if (ch < 0) return;
+    impl_->owner[size_t(ch)] = 0;
+    Mix_HaltChannel(ch);
 }
 
 void SdlAudioBackend::pauseEffect(int id) {
-    Lock l(impl_->device);
-    if (auto it = impl_->effects.find(id); it != impl_->effects.end()) it->second.paused = true;
+    if (const int ch = impl_->channel(id); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlAudioBackend::resumeEffect(int id) {
-    Lock l(impl_->device);
-    if (auto it = impl_->effects.find(id); it != impl_->effects.end()) it->second.paused = false;
+    if (const int ch = impl_->channel(id); ch >= 0) Mix_Resume(ch);
 }
 
-void SdlAudioBackend::setEffectsVolume(float v) {
-    Lock l(impl_->device);
-    impl_->effectsVolume = v;
+void SdlAudioBackend::setEffectVolume(int id, float v) {
+    if (const int ch = impl_->channel(id); ch >= 0) Mix_Volume(ch, toMixVolume(v));
+}
+
+bool SdlAudioBackend::isEffectPlaying(int id) const {
+    const int ch = impl_->channel(id);
+    return ch >= 0 && Mix_Playing(ch);
+}
+
+int SdlAudioBackend::effectVolumeNow(int id) const {
+    const int ch = impl_->channel(id);
+    return ch >= 0 && Mix_Playing(ch) ? Mix_Volume(ch, -1) : -1;
+}
+
+void SdlAudioBackend::preloadEffect(const std::string& path) {
+    impl_->chunk(path);
+}
+
+void SdlAudioBackend::unloadEffect(const std::string& path) {
+    auto it = impl_->chunks.find(path);
+    if (it == impl_->chunks.end() || impl_->chunkInUse(it->second.chunk)) return;
+    impl_->chunkBytes -= it->second.chunk->alen;
+    Mix_FreeChunk(it->second.chunk);
+    impl_->chunks.erase(it);
 }
 
 bool audioPlaybackRequested(int argc, char** argv) {
@@ -191,13 +326,13 @@ bool audioPlaybackRequested(int argc, char** argv) {
     return env && std::string(env) == "1";
 }
 
-bool enableAudioPlayback(bool wanted) {
-    if (!wanted) return false;
+SdlAudioBackend* enableAudioPlayback(bool wanted) {
+    if (!wanted) return nullptr;
     auto backend = SdlAudioBackend::open();
-    if (!backend) return false;
+    if (!backend) return nullptr;
+    SdlAudioBackend* raw = backend.get();
     AudioEngine::getInstance()->setBackend(std::move(backend));
-    ENG_LOGI("audio: playing through the sound device");
-    return true;
+    return raw;
 }
 
 }  // namespace eng

@@ -93,7 +93,7 @@ void ActionTimeline::apply(int frame) {
     current_ = frame;
     if (!data_) return;
     for (size_t i = 0; i < data_->tracks.size(); ++i) {
-        if (i < trackNodes_.size() && !trackNodes_[i]) trackNodes_[i] = resolve(data_->tracks[i].target);
+        if (i < trackNodes_.size() && !trackNodes_[i]) trackNodes_[i] = makeRef(resolve(data_->tracks[i].target));
         if (i < trackNodes_.size() && trackNodes_[i])
             applyTrack(trackNodes_[i].get(), data_->tracks[i], frame);
     }

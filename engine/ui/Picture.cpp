@@ -20,13 +20,13 @@ bool Picture::load(const std::string& file, TextureResType type) {
             ENG_LOGE("widget picture: no sprite frame named %s", file.c_str());
             return false;
         }
-        tex_ = f->getTexture();
+        tex_ = makeRef(f->getTexture());
         rect_ = f->getRect();
         return true;
     }
     Texture2D* t = TextureCache::getInstance()->addImage(file);
     if (!t) return false;
-    tex_ = t;
+    tex_ = makeRef(t);
     rect_ = Rect(Vec2::ZERO, t->getContentSize());
     return true;
 }

@@ -83,9 +83,13 @@ bool textRule() {
     return l >= 1 && len() == l + 4;
 }
 
+// Records delivered by the message being dispatched, held here until it has been handled.
+std::vector<eng::RefPtr<eng::Ref>> g_delivered;
+
 template <class R>
 void checkRecord(eng::Ref* r) {
-    expect(r != nullptr && dynamic_cast<R*>(r) != nullptr && r->getReferenceCount() == 1);
+    expect(r != nullptr && dynamic_cast<R*>(r) != nullptr && r->getReferenceCount() >= 1);
+    if (r) g_delivered.push_back(eng::makeRef(r));
 }
 
 template <class R>
@@ -94,26 +98,19 @@ void checkEvent(eng::EventCustom* e, const char* name) {
     if (e) checkRecord<R>(static_cast<eng::Ref*>(e->getUserData()));
 }
 
-void release(eng::EventCustom* e) {
-    if (e && e->getUserData()) static_cast<eng::Ref*>(e->getUserData())->release();
-}
-
 class CheckingTable : public BQT_TableMessageRoutes {
   public:
     void gameSceneOfStatusFree(eng::EventCustom* e) override {
         expect(is(101, 101) && g_now.sceneStatus == 0 && len() == 12);
         checkEvent<BQT_GameStatusFree>(e, "EVENT_GAME_SCENE");
-        release(e);
     }
     void gamePlayUnderUserOffLine(eng::EventCustom* e) override {
         expect(is(101, 101) && g_now.sceneStatus == 102 && len() == 456);
         checkEvent<BQT_GameStatusPlay>(e, "EVENT_GAME_PLAY");
-        release(e);
     }
-    void WeChatGameEndScene(WeChatBQT_GameStatusEnd* r) override {
+    void WeChatGameEndScene(const eng::RefPtr<WeChatBQT_GameStatusEnd>& r) override {
         expect(is(101, 101) && g_now.sceneStatus == 103 && len() == 368);
-        checkRecord<WeChatBQT_GameStatusEnd>(r);
-        if (r) r->release();
+        checkRecord<WeChatBQT_GameStatusEnd>(r.get());
     }
     void gameStartEvent(eng::EventCustom* e) override {
         exactEvent<BQT_GameStartInfo>(e, 100, 40, "EVENT_GAME_START");
@@ -138,23 +135,20 @@ class CheckingTable : public BQT_TableMessageRoutes {
         } else {
             expect(e && e->getUserData() == nullptr);
         }
-        release(e);
     }
-    void WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo* r) override {
+    void WeChatGameTagUserInfo(const eng::RefPtr<WeChatBQT_GameTableUserInfo>& r) override {
         expect(is(100, 111) && len() == 140);
-        checkRecord<WeChatBQT_GameTableUserInfo>(r);
-        kept = eng::RefPtr<WeChatBQT_GameTableUserInfo>::adopt(r);
+        checkRecord<WeChatBQT_GameTableUserInfo>(r.get());
+        kept = r;
     }
     void WeChatGameTimeUpdate() override { expect(is(100, 112) || is(100, 114)); }
-    void WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo* r) override {
+    void WeChatOnUserReqDismiss(const eng::RefPtr<WeChatBQT_DismissGameInfo>& r) override {
         expect(is(100, 115) && len() == 16);
-        checkRecord<WeChatBQT_DismissGameInfo>(r);
-        if (r) r->release();
+        checkRecord<WeChatBQT_DismissGameInfo>(r.get());
     }
-    void WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* r) override {
+    void WeChatGameUpDataUserRoomCard(const eng::RefPtr<WeChatBQT_GameUserProps>& r) override {
         expect(is(2, 118) && len() == 24);
-        checkRecord<WeChatBQT_GameUserProps>(r);
-        if (r) r->release();
+        checkRecord<WeChatBQT_GameUserProps>(r.get());
     }
     void displayUserReady(int chair, bool) override {
         expect(is(100, 110) && len() == 4 && chair >= 0 && chair < 4);
@@ -181,7 +175,6 @@ class CheckingTable : public BQT_TableMessageRoutes {
     void exactEvent(eng::EventCustom* e, uint16_t sub, size_t size, const char* name) {
         expect(is(100, sub) && len() == size);
         checkEvent<R>(e, name);
-        release(e);
     }
 };
 
@@ -196,21 +189,19 @@ class CheckingDelegate : public BQT_RoomClientRequestDelegate {
         for (size_t i = 0; i < tables.size(); ++i) expect(tables[i] && tables[i]->getTableId() == i);
     }
     void updateTableLock(uint8_t, uint8_t, uint16_t) override { expect(is(4, 101) && len() >= 4); }
-    void userComeToRoom(GlobalUserData* u) override {
+    void userComeToRoom(const eng::RefPtr<GlobalUserData>& u) override {
         expect(is(2, 100) && len() >= 104);
-        checkRecord<GlobalUserData>(u);
-        if (u) u->release();
+        checkRecord<GlobalUserData>(u.get());
     }
     void updateUserStatusByID(uint32_t, uint16_t, uint16_t, uint8_t) override {
         expect(is(2, 101) && len() >= 12);
     }
-    void userSitFailed(BQT_GameSitFailed* r) override {
+    void userSitFailed(const eng::RefPtr<BQT_GameSitFailed>& r) override {
         expect(is(2, 103) && r && r->getText().size() < BQT_GameSitFailed::kTextCapacity);
     }
-    void updateUserScore(GlobalUserData* u) override {
+    void updateUserScore(const eng::RefPtr<GlobalUserData>& u) override {
         expect(is(2, 102) && len() >= 52);
-        checkRecord<GlobalUserData>(u);
-        if (u) u->release();
+        checkRecord<GlobalUserData>(u.get());
     }
 };
 
@@ -354,8 +345,16 @@ void dispatch(uint16_t mainCmd, uint16_t subCmd, const uint8_t* body, size_t len
     g_now.mainCmd = mainCmd;
     g_now.subCmd = subCmd;
     g_now.body.assign(body, body + length);
+    g_delivered.clear();
     const bool accepted = BQT_RoomClientResponse::GetInstance()->OnEventTCPSocketReadWithCommand(
         _CMD_Command{mainCmd, subCmd}, const_cast<uint8_t*>(body), static_cast<uint16_t>(length));
+    // Once handled, a record is left with the references of those that chose to keep it: ours, and
+    // the table record the checking table keeps. Anything more is a reference nobody will release.
+    for (const auto& r : g_delivered) {
+        const unsigned keptByTable = r.get() == static_cast<eng::Ref*>(env().table.kept.get()) ? 1 : 0;
+        expect(r->getReferenceCount() == 1 + keptByTable);
+    }
+    g_delivered.clear();
     if (accepted && mainCmd == 101 && subCmd == 100) {
         expect(length == 2);
         g_now.sceneStatus = body[0];

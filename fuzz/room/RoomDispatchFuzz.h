@@ -6,8 +6,8 @@
 //
 // Besides "never read outside a body" (the sanitizers' part) it checks, against its own copy of the
 // message table, that a record reaches a route only when its body met the length rule (and, for the
-// scene, the latest scene-configuration status), that a routed record arrives with exactly one
-// reference, and that converted texts stay within their fields.
+// scene, the latest scene-configuration status), that a routed record is left with no
+// reference beyond those its keepers hold once it was handled, and that converted texts stay within their fields.
 
 #include <cstddef>
 #include <cstdint>

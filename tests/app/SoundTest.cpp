@@ -98,7 +98,7 @@ TEST_F(SoundTest, PlayingAVoiceLineAsksTheEffectPlayer) {
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].file, "res/BQT/SoundEffect_PUTONG/man/PT_M_quyu_4.mp3");
     EXPECT_FALSE(effects[0].loop);
-    EXPECT_FALSE(effects[0].found) << "the voice packs are not shipped; nothing is heard";
+    EXPECT_TRUE(effects[0].found) << "the Mandarin pack ships the line";
 }
 
 TEST_F(SoundTest, TheSameMusicTwiceStartsOnce) {

@@ -267,7 +267,7 @@ TEST_F(RoomTest, TableStatusListsReadOnlyThePairsInTheBody) {
 TEST_F(RoomTest, ShortTextBodiesEndAtTheBody) {
     eng::RefPtr<BQT_GameSitFailed> failed;
     eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        "EVENT_SIT_FAILED", [&](eng::EventCustom* e) { failed = BQT_recordOf<BQT_GameSitFailed>(e); });
+        "EVENT_SIT_FAILED", [&](eng::EventCustom* e) { failed = eng::makeRef(BQT_recordOf<BQT_GameSitFailed>(e)); });
     ASSERT_TRUE(dispatch(2, 103, Bytes{'a', 'b', 'c'}));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->getText(), "abc");
@@ -284,7 +284,7 @@ TEST_F(RoomTest, ALongSystemMessageIsConvertedUpToTheConvertersLimit) {
     eng::RefPtr<BQT_GameMessage> message;
     eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         "EVENT_ROOM_SYSTEM_MESSAGE",
-        [&](eng::EventCustom* e) { message = BQT_recordOf<BQT_GameMessage>(e); });
+        [&](eng::EventCustom* e) { message = eng::makeRef(BQT_recordOf<BQT_GameMessage>(e)); });
     ASSERT_TRUE(dispatchRecord(10, 100, w::SystemMessage{0x0001, std::string(3000, 'm')}));
     ASSERT_TRUE(message);
     EXPECT_EQ(message->getLength(), 3001);
@@ -294,7 +294,7 @@ TEST_F(RoomTest, ALongSystemMessageIsConvertedUpToTheConvertersLimit) {
 TEST_F(RoomTest, APostedRecordLivesOnOnlyInTheListenerThatRetainedIt) {
     eng::RefPtr<Sundry::TableStatusInfo> kept;
     eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        "EVENT_TABLE_STATUS", [&](eng::EventCustom* e) { kept = BQT_recordOf<Sundry::TableStatusInfo>(e); });
+        "EVENT_TABLE_STATUS", [&](eng::EventCustom* e) { kept = eng::makeRef(BQT_recordOf<Sundry::TableStatusInfo>(e)); });
     ASSERT_TRUE(dispatchRecord(4, 101, w::TableStatus{3, 1, 0}));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->getReferenceCount(), 1u);

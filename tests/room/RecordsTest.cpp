@@ -90,6 +90,7 @@ TEST_F(Records, DiscardDrawAndClaimResult) {
     EXPECT_EQ(result->getOperateCode(), 16);
     EXPECT_EQ(result->getOperateCard(), 0x29);
     EXPECT_EQ(table.countsOnArrival, (std::vector<unsigned>{1, 1, 1}));
+    for (const auto& r : table.records) EXPECT_EQ(r->getReferenceCount(), 1u) << "only the table's own reference is left";
 }
 
 TEST_F(Records, ClaimPromptStartsWithItsClientFieldsCleared) {

@@ -25,10 +25,10 @@
 #include "room/records/BQT_ServerRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
 #include "room/wire/RoomMessages.h"
-#include "tests/support/RecordingDialogs.h"
-#include "session/WeChatBQT_GameControl.h"
 #include "session/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/Singletons.h"
 
 namespace roomtest {
@@ -65,7 +65,9 @@ class FakeTable : public BQT_TableMessageRoutes {
     void gamePlayUnderUserOffLine(eng::EventCustom* e) override {
         take<BQT_GameStatusPlay>("gamePlayUnderUserOffLine", e);
     }
-    void WeChatGameEndScene(WeChatBQT_GameStatusEnd* r) override { keep("WeChatGameEndScene", r); }
+    void WeChatGameEndScene(const eng::RefPtr<WeChatBQT_GameStatusEnd>& r) override {
+        keep("WeChatGameEndScene", r.get());
+    }
     void gameStartEvent(eng::EventCustom* e) override { take<BQT_GameStartInfo>("gameStartEvent", e); }
     void outCardEvent(eng::EventCustom* e) override { take<BQT_GameOutCard>("outCardEvent", e); }
     void sendCardEvent(eng::EventCustom* e) override { take<BQT_GameSendCard>("sendCardEvent", e); }
@@ -76,14 +78,16 @@ class FakeTable : public BQT_TableMessageRoutes {
         take<BQT_GameOperateResult>("operateResultEvent", e);
     }
     void gameEndEvent(eng::EventCustom* e) override { take<BQT_GameEndInfo>("gameEndEvent", e); }
-    void WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo* r) override {
-        keep("WeChatGameTagUserInfo", r);
-        tableRecord = eng::RefPtr<WeChatBQT_GameTableUserInfo>(r);
+    void WeChatGameTagUserInfo(const eng::RefPtr<WeChatBQT_GameTableUserInfo>& r) override {
+        keep("WeChatGameTagUserInfo", r.get());
+        tableRecord = r;
     }
     void WeChatGameTimeUpdate() override { log_.push_back("WeChatGameTimeUpdate"); }
-    void WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo* r) override { keep("WeChatOnUserReqDismiss", r); }
-    void WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps* r) override {
-        keep("WeChatGameUpDataUserRoomCard", r);
+    void WeChatOnUserReqDismiss(const eng::RefPtr<WeChatBQT_DismissGameInfo>& r) override {
+        keep("WeChatOnUserReqDismiss", r.get());
+    }
+    void WeChatGameUpDataUserRoomCard(const eng::RefPtr<WeChatBQT_GameUserProps>& r) override {
+        keep("WeChatGameUpDataUserRoomCard", r.get());
     }
     void displayUserReady(int chair, bool ready) override {
         log_.push_back("displayUserReady(" + std::to_string(chair) + "," + std::to_string(ready) + ")");
@@ -137,15 +141,16 @@ class FakeTable : public BQT_TableMessageRoutes {
         else if (!BQT_recordOf<R>(e))
             line += ":wrong record";
         log_.push_back(line);
-        if (raw) adopt(raw);
+        if (raw) hold(raw);
     }
     void keep(const char* route, eng::Ref* r) {
         log_.push_back(route);
-        if (r) adopt(r);
+        if (r) hold(r);
     }
-    void adopt(eng::Ref* r) {
+    // Records arrive held by the dispatcher alone; the table keeps its own reference.
+    void hold(eng::Ref* r) {
         countsOnArrival.push_back(r->getReferenceCount());
-        records.push_back(eng::RefPtr<eng::Ref>::adopt(r));
+        records.push_back(eng::makeRef(r));
     }
     std::vector<std::string>& log_;
 };
@@ -166,21 +171,21 @@ class FakeDelegate : public BQT_RoomClientRequestDelegate {
         log_.push_back("delegate.updateTableLock(" + std::to_string(lock) + "," + std::to_string(status) +
                        "," + std::to_string(table) + ")");
     }
-    void userComeToRoom(GlobalUserData* u) override {
+    void userComeToRoom(const eng::RefPtr<GlobalUserData>& u) override {
         log_.push_back("delegate.userComeToRoom");
-        users.push_back(eng::RefPtr<GlobalUserData>::adopt(u));
+        users.push_back(u);
     }
     void updateUserStatusByID(uint32_t user, uint16_t table, uint16_t chair, uint8_t status) override {
         log_.push_back("delegate.updateUserStatusByID(" + std::to_string(user) + "," + std::to_string(table) +
                        "," + std::to_string(chair) + "," + std::to_string(status) + ")");
     }
-    void userSitFailed(BQT_GameSitFailed* r) override {
+    void userSitFailed(const eng::RefPtr<BQT_GameSitFailed>& r) override {
         log_.push_back("delegate.userSitFailed");
-        sitFailed = eng::RefPtr<BQT_GameSitFailed>(r);
+        sitFailed = r;
     }
-    void updateUserScore(GlobalUserData* u) override {
+    void updateUserScore(const eng::RefPtr<GlobalUserData>& u) override {
         log_.push_back("delegate.updateUserScore");
-        users.push_back(eng::RefPtr<GlobalUserData>::adopt(u));
+        users.push_back(u);
     }
 
     BQT_TableStatusList tables;

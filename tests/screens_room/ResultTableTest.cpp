@@ -66,7 +66,7 @@ class ResultTableTest : public table_test::TableControllerTest {
         w.kind = kind;
         w.voteState = states;
         w.secondsLeft = seconds;
-        table_->WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo::createWithNoAutoRelease(w));
+        table_->WeChatOnUserReqDismiss(eng::adoptRef(WeChatBQT_DismissGameInfo::createWithNoAutoRelease(w)));
     }
     WeChatBQT_QuitJieSanLayer* voteScreen() const {
         return dynamic_cast<WeChatBQT_QuitJieSanLayer*>(running()->getChildByName("WeChat_JieSanLayer"));

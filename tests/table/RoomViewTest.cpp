@@ -68,7 +68,7 @@ TEST_F(RoomViewTest, LocalUserNotSeatedCreatesOrJoins) {
         auto peer = connectPeer();
         ASSERT_TRUE(peer);
         const size_t before = peer->got.got.size();
-        view->userComeToRoom(user(4242, 0xFFFF, 0xFFFF, 1));
+        view->userComeToRoom(eng::adoptRef(user(4242, 0xFFFF, 0xFFFF, 1)));
         ASSERT_TRUE(waitPackets(*peer, before + 1));
         const auto& last = peer->got.got.back();
         EXPECT_EQ(last.mainCmd, c.mainCmd);
@@ -79,7 +79,7 @@ TEST_F(RoomViewTest, LocalUserNotSeatedCreatesOrJoins) {
 }
 
 TEST_F(RoomViewTest, ReadyStatusWithoutATableChangesNothing) {
-    view->userComeToRoom(user(7, 3, 1, 2));
+    view->userComeToRoom(eng::adoptRef(user(7, 3, 1, 2)));
     ASSERT_EQ(view->getTableView()->getUserDataWithIndex(1)->getUserId(), 7u);
     view->updateUserStatusByID(7, 3, 1, 3);
     EXPECT_EQ(view->getTableView()->getUserDataWithIndex(1)->getUserId(), 7u);
@@ -90,7 +90,7 @@ TEST_F(RoomViewTest, ReadyStatusWithoutATableChangesNothing) {
 TEST_F(RoomViewTest, LocalUserFreeAlwaysClosesTheRoomConnection) {
     auto peer = connectPeer();
     ASSERT_TRUE(peer);
-    view->userComeToRoom(user(4242, 0xFFFF, 0xFFFF, 1));
+    view->userComeToRoom(eng::adoptRef(user(4242, 0xFFFF, 0xFFFF, 1)));
     view->updateUserStatusByID(4242, 0xFFFF, 0xFFFF, 1);
     EXPECT_TRUE(waitClosed(*peer));
     EXPECT_EQ(drops(), 0u);  // closed on purpose: no drop events
@@ -102,7 +102,7 @@ TEST_F(RoomViewTest, SitFailedClosesAndShowsTheServerText) {
     room::wire::SitFailed wire;
     room::wire::setText(wire.text, roomtest::gbk("房卡不足"));
     eng::RefPtr<BQT_GameSitFailed> rec = eng::RefPtr<BQT_GameSitFailed>::adopt(BQT_GameSitFailed::createWithNoAutoRelease(wire));
-    view->userSitFailed(rec.get());
+    view->userSitFailed(rec);
     EXPECT_TRUE(waitClosed(*peer));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].text, "房卡不足");

@@ -214,7 +214,7 @@ TEST_F(TableControllerDesk, DealtTableCapture) {
     build(/*ownChair=*/0, /*realTiles=*/true);
     room::wire::TableUserInfo info = tableInfo(kOwnUserId, 3, 8);
     for (int c = 0; c < 4; ++c) info.counters[c][1] = uint32_t(c * 7 - 10);
-    table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(info));
+    table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(info)));
 
     room::wire::StatusPlay w;
     w.bankerUser = 2;
@@ -254,7 +254,7 @@ TEST_F(TableControllerDesk, WaitingTableCapture) {
     seat(3, 6004, "Dmitri", {10, 0, 0, 6});
     build(/*ownChair=*/0, /*realTiles=*/true);
     room::wire::TableUserInfo info = tableInfo(kOwnUserId, 0, 8);
-    table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(info));
+    table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(info)));
     table_->gameSceneOfStatusFree(nullptr);
     table_->displayUserReady(1, true);
     clock().advance(0.5);

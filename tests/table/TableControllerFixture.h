@@ -37,20 +37,20 @@
 #include "room/records/BQT_SceneRecords.h"
 #include "room/records/BQT_ServerRecords.h"
 #include "room/records/WeChatBQT_RoomRecords.h"
+#include "screens/room/TableScreens.h"
 #include "screens/room/WeChatBQT_AlertLayer.h"
-#include "session/WeChatBQT_GameControl.h"
 #include "screens/room/WeChatBQT_PromptLayer.h"
 #include "session/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
 #include "table/BQT_RoomViewLayer.h"
 #include "table/BQT_TableViewLayer.h"
+#include "tests/support/Singletons.h"
 #include "tiles/XmlParser.h"
 #include "voice/YVTool.h"
-#include "tests/support/Singletons.h"
-#include "screens/room/TableScreens.h"
 
 namespace table_test {
 
@@ -222,17 +222,20 @@ class TableControllerTest : public ::testing::Test {
         return table_;
     }
 
+    // Delivers a new record (its creator's reference taken over) as the dispatcher does: held for the
+    // call, borrowed by the handler.
     template <class R>
     void route(void (BQT_NetwrokProcessCenter::*handler)(eng::EventCustom*), R* record) {
+        const eng::RefPtr<R> held = eng::adoptRef(record);
         eng::EventCustom event("route");
-        event.setUserData(static_cast<eng::Ref*>(record));
+        event.setUserData(static_cast<eng::Ref*>(held.get()));
         (table_->*handler)(&event);
     }
 
     void giveTableInfo(uint32_t owner, uint16_t played, uint16_t perMatch, uint32_t countdown = 0) {
         room::wire::TableUserInfo w = tableInfo(owner, played, perMatch);
         w.countdown = countdown;
-        table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w));
+        table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w)));
     }
 
     void startGame(uint16_t banker = 0) {

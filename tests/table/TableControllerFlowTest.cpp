@@ -130,7 +130,7 @@ TEST_P(TableControllerWall, CounterStartsFromTheRoomsTileCount) {
     build();
     room::wire::TableUserInfo w = tableInfo(kOwnUserId, 1, 8);
     w.rule.honourRule = GetParam().honourRule;
-    table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w));
+    table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w)));
     startGame();
     EXPECT_EQ(table_->getTilesLeft(), GetParam().expected);
     EXPECT_EQ(table_->desk().leastCard->getString(), std::to_string(GetParam().expected));

@@ -48,7 +48,7 @@ TEST_F(TableControllerRoom, RoomDataBeforeAndDuringTheMatch) {
     w.rule.ciRule = 1;
     w.rule.gangBase = 3;
     w.rule.ciBase = 7;
-    table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w));
+    table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w)));
     EXPECT_EQ(table_->desk().roomText->getString(), "123456");
     EXPECT_EQ(table_->desk().wanText->getString(), "带字牌");
     EXPECT_EQ(table_->desk().juShuText->getString(), "8");
@@ -58,7 +58,7 @@ TEST_F(TableControllerRoom, RoomDataBeforeAndDuringTheMatch) {
 
     const eng::Vec2 selfDrawRow = table_->desk().zText->getPosition();
     w.handsPlayed = 3;
-    table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w));
+    table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w)));
     EXPECT_EQ(table_->desk().dataFan->getString(), "3 / 8");
     EXPECT_TRUE(table_->desk().deskHu->isVisible());
     EXPECT_EQ(table_->desk().gNum->getString(), "3");
@@ -206,7 +206,7 @@ TEST_F(TableControllerRoom, SeatPanelsShowSeatedPlayersAtTheirViewPositions) {
     build(/*ownChair=*/2);
     room::wire::TableUserInfo w = tableInfo(kOwnUserId, 1, 8);
     w.counters[3][1] = uint32_t(-12);
-    table_->WeChatGameTagUserInfo(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w));
+    table_->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(w)));
     BQT_DeskNodes& d = table_->desk();
     EXPECT_TRUE(d.seat(1)->panel->isVisible());
     EXPECT_EQ(d.seat(1)->name->getString(), "Alex");
@@ -289,7 +289,7 @@ TEST_F(TableControllerRoom, DissolveVoteScreensByMessageKind) {
     auto vote = [&](uint16_t kind) {
         room::wire::DismissGameInfo w;
         w.kind = kind;
-        table_->WeChatOnUserReqDismiss(WeChatBQT_DismissGameInfo::createWithNoAutoRelease(w));
+        table_->WeChatOnUserReqDismiss(eng::adoptRef(WeChatBQT_DismissGameInfo::createWithNoAutoRelease(w)));
     };
     vote(0);  // a status with no screen: one without buttons
     vote(0);  // the same screen again
@@ -313,10 +313,10 @@ TEST_F(TableControllerRoom, RoomCardsOfTheLocalUserOnly) {
     room::wire::UserProps w;
     w.userId = 9999;
     w.roomCardCount = 40;
-    table_->WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps::createWithNoAutoRelease(w));
+    table_->WeChatGameUpDataUserRoomCard(eng::adoptRef(WeChatBQT_GameUserProps::createWithNoAutoRelease(w)));
     EXPECT_EQ(LB_User::getInstance()->getRoomCardCount(), 3);
     w.userId = kOwnUserId;
-    table_->WeChatGameUpDataUserRoomCard(WeChatBQT_GameUserProps::createWithNoAutoRelease(w));
+    table_->WeChatGameUpDataUserRoomCard(eng::adoptRef(WeChatBQT_GameUserProps::createWithNoAutoRelease(w)));
     EXPECT_EQ(LB_User::getInstance()->getRoomCardCount(), 40);
 }
 

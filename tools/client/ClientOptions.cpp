@@ -31,6 +31,7 @@ const char* clientUsage() {
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
+           "                 [--sound] [--voice-language 0|1]\n"
            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=N,cibase=N,zimo=N\n";
 }
 
@@ -84,6 +85,10 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
             o->voteAgree = false;
             continue;
         }
+        if (a == "--sound") {
+            o->sound = true;
+            continue;
+        }
         if (!(val = need(i, a.c_str()))) return false;
         const std::string s = val;
         if (a == "--name") o->name = s;
@@ -122,6 +127,7 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--drop-at-hand" && toNumber(s, 0, 8, &v)) o->dropAtHand = static_cast<int>(v);
         else if (a == "--drop-after-plays" && toNumber(s, 0, 200, &v)) o->dropAfterPlays = static_cast<int>(v);
         else if (a == "--silence-at-hand" && toNumber(s, 0, 8, &v)) o->silenceAtHand = static_cast<int>(v);
+        else if (a == "--voice-language" && toNumber(s, 0, 1, &v)) o->voiceLanguage = static_cast<int>(v);
         else {
             *error = "unknown or bad option " + a + " " + s;
             return false;

@@ -39,6 +39,8 @@ struct ClientOptions {
     double speed = 1.0;       // virtual seconds per real second
     double timeLimit = 900;   // real seconds before giving up
     uint64_t seed = 1;        // the player's choices
+    bool sound = false;       // play the sounds through SDL_mixer (also MJ_SOUND=1); SDL's dummy driver without a device
+    int voiceLanguage = -1;   // "SiteID" to store before start: 1 Mandarin, 0 dialect (-1: as stored)
     // Ask for a dissolve vote during this hand (0: never); answer votes with `voteAgree`.
     int dissolveInHand = 0;
     bool voteAgree = true;

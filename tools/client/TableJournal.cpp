@@ -32,6 +32,12 @@ void TableJournal::event(const char* fmt, ...) {
     fflush(stdout);
 }
 
+void TableJournal::sound(const std::string& op, const std::string& file, bool found) {
+    if (!file_) return;
+    fprintf(file_, "sound %s %s%s\n", op.c_str(), file.c_str(), found ? "" : " (missing)");
+    fflush(file_);
+}
+
 namespace {
 template <class W, class C>
 void tiles(W& w, const C& c) {

@@ -32,6 +32,9 @@ public:
     ~TableJournal();
     // One event line, also echoed to stdout with the client's name.
     void event(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // A sound the client asked for, in the events file only: "sound <op> <file>", with
+    // " (missing)" when no such file was found.
+    void sound(const std::string& op, const std::string& file, bool found);
 
     std::vector<JournalHand> hands;
     std::array<JournalPlayer, 4> players{};

@@ -12,11 +12,14 @@
 #include "account/LB_User.h"
 #include "app/startup/AppDelegate.h"
 #include "app/startup/LB_LoadingScene.h"
+#include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
+#include "engine/UserDefault.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/render/Capture.h"
 #include "plaza/records/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
@@ -114,6 +117,15 @@ int main(int argc, char** argv) {
     }
     TableBot bot(o, journal);
 
+    // Every sound the client asks for goes into the journal; with --sound it is also mixed.
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->setCallListener([&journal](const eng::AudioEngine::Call& c) {
+        if (c.op == "playMusic" || c.op == "playEffect") journal.sound(c.op, c.file, c.found);
+    });
+    eng::SdlAudioBackend* mixer =
+        eng::enableAudioPlayback(o.sound || eng::audioPlaybackRequested(argc, argv));
+    if (o.voiceLanguage >= 0) eng::UserDefault::getInstance()->setIntegerForKey("SiteID", o.voiceLanguage);
+
     AppDelegate app;
     LB_LoadingScene::setNextSceneFactory([&o]() {
         return ClientLobby::createScene([&o]() {
@@ -207,6 +219,11 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (mixer) {
+        const auto a = mixer->stats();
+        journal.event("audio on the %s driver: %d music and %d effects started, %d undecodable, %d dropped",
+                      mixer->driver().c_str(), a.musicStarted, a.effectsStarted, a.undecodable, a.dropped);
+    }
     journal.realSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     journal.maxRssKb = maxRssKb();
     if (!journal.writeSummary(o.summaryFile)) fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
@@ -217,5 +234,7 @@ int main(int argc, char** argv) {
     BQT_RoomClientRequest::destroyInstance();
     eng::HttpClient::destroyInstance();
     eng::Director::destroyInstance();
+    audio->setCallListener(nullptr);
+    eng::AudioEngine::destroyInstance();
     return exitCode;
 }

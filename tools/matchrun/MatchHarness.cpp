@@ -33,6 +33,20 @@ pid_t spawnClient(const std::vector<std::string>& args, const std::string& outPa
     return pid;
 }
 
+// The client's journal has its room line: it sits at the table.
+bool namesTheRoom(const std::string& eventsPath) {
+    std::ifstream f(eventsPath);
+    for (std::string line; std::getline(f, line);)
+        if (line.rfind("room ", 0) == 0) return true;
+    return false;
+}
+
+// Without reaping it: the main wait collects the exit status.
+bool hasExited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 }  // namespace
 
 std::string readWholeFile(const std::string& path) {
@@ -100,6 +114,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
     std::array<pid_t, 4> pids{};
     const std::string servers = "1:127.0.0.1:" + std::to_string(server_->port());
     const std::string roomFile = dir_ + "/room.txt";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);
         std::vector<std::string> args = {MJ_CLIENT_BINARY,
@@ -123,8 +138,11 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         runs[i].eventsPath = dir_ + "/c" + n + ".events";
         runs[i].logPath = dir_ + "/c" + n + ".log";
         pids[i] = spawnClient(args, dir_ + "/c" + n + ".out");
+        // Seated once its journal names the room; a client that ends before is reaped below.
+        while (spec.seatInOrder && i < 3 && pids[i] > 0 && std::chrono::steady_clock::now() < deadline &&
+               !namesTheRoom(runs[i].eventsPath) && !hasExited(pids[i]))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
     int left = 4;
     while (left > 0) {
         for (int i = 0; i < 4; ++i) {

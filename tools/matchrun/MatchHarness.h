@@ -27,6 +27,9 @@ struct MatchSpec {
     double timeLimit = 300;
     // Per client (index 0 creates): extra command-line arguments.
     std::array<std::vector<std::string>, 4> extraArgs;
+    // Start each joiner once the one before it sits at the table, so client i takes chair i
+    // and a seeded match plays the same way every time.
+    bool seatInOrder = false;
 };
 
 class MatchHarness {
