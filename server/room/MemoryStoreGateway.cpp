@@ -33,28 +33,39 @@ std::optional<store::RoomRecord> MemoryStoreGateway::openRoomOf(std::uint32_t us
     return std::nullopt;
 }
 
+namespace {
+constexpr const char* kInjected = "injected store failure";
+}
+
+store::Result<store::RoomRecord> MemoryStoreGateway::roomResult(std::optional<store::RoomRecord> room) const {
+    using R = store::Result<store::RoomRecord>;
+    if (failing_) return R::error(kInjected);
+    return room ? R(*room) : R::notFound();
+}
+
 void MemoryStoreGateway::authenticate(std::uint32_t userId, std::string secret,
-                                      std::function<void(StoreResult, store::UserRecord)> done) {
+                                      std::function<void(store::Result<store::UserRecord>)> done) {
+    using R = store::Result<store::UserRecord>;
     auto it = users_.find(userId);
-    const StoreResult r = it == users_.end()              ? StoreResult::NotFound
-                          : it->second.password == secret ? StoreResult::Ok
-                                                          : StoreResult::BadPassword;
-    const store::UserRecord u = r == StoreResult::Ok ? it->second.record : store::UserRecord{};
-    pending_.push_back([done = std::move(done), r, u] { done(r, u); });
+    R r = failing_                        ? R::error(kInjected)
+          : it == users_.end()            ? R::notFound()
+          : it->second.password == secret ? R(it->second.record)
+                                          : R::fail(StoreResult::BadPassword);
+    pending_.push_back([done = std::move(done), r = std::move(r)] { done(r); });
 }
 
 void MemoryStoreGateway::roomOfUser(std::uint32_t userId,
-                                    std::function<void(std::optional<store::RoomRecord>)> done) {
-    pending_.push_back([done = std::move(done), room = openRoomOf(userId)] { done(room); });
+                                    std::function<void(store::Result<store::RoomRecord>)> done) {
+    pending_.push_back([done = std::move(done), room = roomResult(openRoomOf(userId))] { done(room); });
 }
 
 void MemoryStoreGateway::findRoom(std::uint32_t number,
-                                  std::function<void(std::optional<store::RoomRecord>)> done) {
+                                  std::function<void(store::Result<store::RoomRecord>)> done) {
     std::optional<store::RoomRecord> found;
     for (const auto& [id, room] : rooms_) {
         if (room.open && room.number == number) found = room;
     }
-    pending_.push_back([done = std::move(done), found] { done(found); });
+    pending_.push_back([done = std::move(done), found = roomResult(found)] { done(found); });
 }
 
 void MemoryStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverId,
@@ -62,7 +73,10 @@ void MemoryStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverI
                                     std::function<void(CreateOutcome)> done) {
     CreateOutcome out;
     auto it = users_.find(ownerId);
-    if (auto existing = openRoomOf(ownerId)) {
+    if (failing_) {
+        out.result = StoreResult::Error;
+        out.error = kInjected;
+    } else if (auto existing = openRoomOf(ownerId)) {
         out.result = StoreResult::Conflict;
         out.existing = existing;
     } else if (it == users_.end()) {

@@ -23,12 +23,13 @@ class MemoryStoreGateway final : public StoreGateway {
     int roundsSaved() const { return rounds_; }
     int matchesFinished() const { return finished_; }
     std::int32_t cardsOf(std::uint32_t userId) const;
+    // While set, every call with an answer answers Error (a store that cannot be reached).
+    void setFailing(bool failing) { failing_ = failing; }
 
     void authenticate(std::uint32_t userId, std::string secret,
-                      std::function<void(store::StoreResult, store::UserRecord)> done) override;
-    void roomOfUser(std::uint32_t userId,
-                    std::function<void(std::optional<store::RoomRecord>)> done) override;
-    void findRoom(std::uint32_t number, std::function<void(std::optional<store::RoomRecord>)> done) override;
+                      std::function<void(store::Result<store::UserRecord>)> done) override;
+    void roomOfUser(std::uint32_t userId, std::function<void(store::Result<store::RoomRecord>)> done) override;
+    void findRoom(std::uint32_t number, std::function<void(store::Result<store::RoomRecord>)> done) override;
     void createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule, int cost,
                     std::function<void(CreateOutcome)> done) override;
     void addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) override;
@@ -40,6 +41,7 @@ class MemoryStoreGateway final : public StoreGateway {
 
   private:
     std::optional<store::RoomRecord> openRoomOf(std::uint32_t userId) const;
+    store::Result<store::RoomRecord> roomResult(std::optional<store::RoomRecord> room) const;
 
     struct User {
         store::UserRecord record;
@@ -54,6 +56,7 @@ class MemoryStoreGateway final : public StoreGateway {
     std::int64_t nextMatchId_ = 1;
     int rounds_ = 0;
     int finished_ = 0;
+    bool failing_ = false;
 };
 
 }  // namespace server::room

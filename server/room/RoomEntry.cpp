@@ -153,6 +153,9 @@ void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, C
             sitFailed(*s, out.existing && out.existing->serverId != options_.serverId ? text::kRoomElsewhere
                                                                                       : text::kInOtherRoom);
             return;
+        case store::StoreResult::Error:
+            sitFailed(*s, text::kStoreBusy);
+            return;
         default:
             sitFailed(*s, text::kCreateFailed);
             return;
@@ -172,13 +175,15 @@ void RoomService::onJoin(Session& s, const wire::JoinGameRequest& req) {
     s.stage = Stage::Entering;
     const ConnId conn = s.conn;
     const std::uint32_t number = req.roomNumber;
-    store_.findRoom(number, [this, conn, number](std::optional<store::RoomRecord> found) {
+    store_.findRoom(number, [this, conn, number](store::Result<store::RoomRecord> found) {
         Session* s = session(conn);
         if (!s || s->closing || s->stage != Stage::Entering) return;
         s->stage = Stage::LoggedOn;
         Room* room = findRoom(number);
         if (room && !room->closed) {
             joinRoom(*s, *room);
+        } else if (found.isError()) {
+            sitFailed(*s, text::kStoreBusy);
         } else if (found && found->serverId != options_.serverId) {
             sitFailed(*s, text::kRoomOnOtherServer);
         } else {

@@ -36,12 +36,24 @@ void RoomService::onGetRoom(Session& s, const wire::GetRoomRequest& req) {
         return;
     }
     const std::uint32_t asked = req.roomId;
-    store_.roomOfUser(req.userId, [this, reply, asked, self](std::optional<store::RoomRecord> room) {
+    // A store that cannot say where the user's room is gets him no answer that might send him
+    // to the wrong server: he is told to try again.
+    auto failed = [this, conn] {
+        Session* s = session(conn);
+        if (s && !s->closing && s->stage == Stage::RoomAsked) logonError(*s, text::kStoreBusy);
+    };
+    store_.roomOfUser(req.userId, [this, reply, failed, asked, self](store::Result<store::RoomRecord> room) {
         if (room) {
             reply(room->serverId);
+        } else if (room.isError()) {
+            failed();
         } else if (asked != 0 && !findRoom(asked)) {
-            store_.findRoom(asked, [reply, self](std::optional<store::RoomRecord> found) {
-                reply(found ? found->serverId : self);
+            store_.findRoom(asked, [this, reply, failed, self](store::Result<store::RoomRecord> found) {
+                if (found.isError())
+                    failed();
+                else
+                    reply(found ? found->serverId : self);
+                reap();
             });
         } else {
             reply(self);
@@ -70,25 +82,33 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
     s.stage = Stage::Authenticating;
     const ConnId conn = s.conn;
     const std::uint32_t userId = req.userId;
-    store_.authenticate(userId, std::move(secret),
-                        [this, conn, userId](store::StoreResult r, store::UserRecord u) {
-                            onAuthenticated(conn, userId, r, std::move(u));
-                            reap();
-                        });
+    store_.authenticate(userId, std::move(secret), [this, conn, userId](store::Result<store::UserRecord> r) {
+        onAuthenticated(conn, userId, std::move(r));
+        reap();
+    });
 }
 
-void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result,
-                                  store::UserRecord user) {
+void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId,
+                                  store::Result<store::UserRecord> result) {
     Session* s = session(conn);
     if (!s || s->closing || s->stage != Stage::Authenticating) return;
-    if (result != store::StoreResult::Ok) {
-        ROOM_INFO("conn %llu: logon of user %u refused: %s", static_cast<unsigned long long>(conn), userId,
-                  store::toString(result));
+    if (!result) {
+        const store::StoreResult why = result.status();
         const bool credentials =
-            result == store::StoreResult::BadPassword || result == store::StoreResult::NotFound;
-        logonError(*s, credentials ? text::kBadCredentials : text::kLogonFailed);
+            why == store::StoreResult::BadPassword || why == store::StoreResult::NotFound;
+        if (credentials) {
+            ROOM_INFO("conn %llu: logon of user %u refused: %s", static_cast<unsigned long long>(conn),
+                      userId, store::toString(why));
+        } else {
+            ROOM_WARN("conn %llu: logon of user %u not checked, the store failed: %s",
+                      static_cast<unsigned long long>(conn), userId, result.error().c_str());
+        }
+        logonError(*s, credentials                        ? text::kBadCredentials
+                       : why == store::StoreResult::Error ? text::kStoreBusy
+                                                          : text::kLogonFailed);
         return;
     }
+    store::UserRecord user = std::move(result).value();
     // The newest connection of a user wins; the older one is cut without marking him offline.
     if (auto it = users_.find(userId); it != users_.end() && it->second != conn) {
         if (Session* old = session(it->second)) {

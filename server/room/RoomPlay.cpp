@@ -327,6 +327,7 @@ void RoomService::saveRound(Room& room, const game::HandArchived& hand) {
     round.ciTile = r.ciTile;
     round.handText = hand.replay.handText;
     round.playRecord = hand.replay.playRecord;
+    round.aborted = r.aborted;
     for (int c = 0; c < game::kChairs; ++c) {
         store::RoundPlayer& p = round.players[c];
         if (const auto& seat = room.seats[c]) p.userId = seat->userId;

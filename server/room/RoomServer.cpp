@@ -52,6 +52,21 @@ struct RoomServer::Impl {
     std::thread thread;
     std::mutex stopMutex;
     bool stopped = false;
+    store::GameServerRecord registryEntry;
+
+    // Announces the server (again) with its online count, on the store's thread.
+    void report(std::uint32_t online, bool announce) {
+        store::GameServerRecord entry = registryEntry;
+        entry.onlineCount = online;
+        worker->post([entry, announce](store::Store& s) {
+            store::Status st =
+                announce ? s.registerServer(entry) : s.reportOnline(entry.serverId, entry.onlineCount);
+            if (st.isNotFound()) st = s.registerServer(entry);  // the registry lost it: announce again
+            if (!st)
+                ROOM_WARN("store: registry entry of server %u not written: %s %s", entry.serverId,
+                          store::toString(st.status()), st.error().c_str());
+        });
+    }
 
     // Runs fn on the loop thread and waits for it.
     template <typename Fn>
@@ -84,14 +99,27 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     std::string storeError;
-    auto db = store::Store::open(options.storePath, &storeError);
+    auto db = store::Store::open(options.storePath, options.storeOptions, &storeError);
     if (!db) {
         if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
         return nullptr;
     }
     // Rooms live in the memory of their server: what a previous run left open is gone.
-    if (const int closed = db->closeRoomsOfServer(options.serverId, "server restarted"); closed > 0)
-        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", closed, options.serverId);
+    const auto closed = db->closeRoomsOfServer(options.serverId, "server restarted");
+    if (!closed) {
+        if (error) *error = "cannot close the rooms an earlier run left open: " + closed.error();
+        return nullptr;
+    }
+    if (*closed > 0)
+        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", *closed, options.serverId);
+    store::GameServerRecord entry;
+    entry.serverId = options.serverId;
+    entry.kindId = options.kindId;
+    entry.sortId = options.serverId;
+    entry.name =
+        options.serverName.empty() ? "房间服务器 " + std::to_string(options.serverId) : options.serverName;
+    entry.host = options.publicHost.empty() ? options.host : options.publicHost;
+    impl->registryEntry = entry;
     impl->worker = std::make_unique<store::StoreWorker>(std::move(db));
 
     Impl* p = impl.get();
@@ -120,6 +148,10 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
         return nullptr;
     }
     impl->loop->addTimer(options.tickIntervalMs, [p] { p->service->tick(); });
+    impl->loop->addTimer(options.reportIntervalMs,
+                         [p] { p->report(static_cast<std::uint32_t>(p->service->userCount()), false); });
+    impl->registryEntry.port = impl->loop->port();
+    impl->report(0, true);
     impl->thread = std::thread([p] { p->loop->run(); });
     while (!impl->loop->isRunning()) std::this_thread::yield();
     ROOM_INFO("room server %u listening on %s:%u", options.serverId, options.host.c_str(),
@@ -145,6 +177,11 @@ void RoomServer::stop() {
     impl_->onLoop([this] { impl_->service->shutdown(); });
     impl_->loop->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    const std::uint16_t id = impl_->options.serverId;
+    impl_->worker->post([id](store::Store& s) {
+        if (auto st = s.removeServer(id); !st)
+            ROOM_WARN("store: server %u not taken off the registry: %s", id, st.error().c_str());
+    });
     impl_->worker->stop();
     ROOM_INFO("room server %u stopped", impl_->options.serverId);
 }
@@ -152,6 +189,11 @@ void RoomServer::stop() {
 void RoomServer::tick() {
     if (impl_->stopped) return;
     impl_->onLoop([this] { impl_->service->tick(); });
+}
+
+void RoomServer::reportOnline() {
+    if (impl_->stopped) return;
+    impl_->onLoop([this] { impl_->report(static_cast<std::uint32_t>(impl_->service->userCount()), false); });
 }
 
 void RoomServer::sync() {

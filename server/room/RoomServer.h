@@ -19,6 +19,7 @@
 #include "server/game/Clock.h"
 #include "server/room/Deals.h"
 #include "server/room/ServiceOptions.h"
+#include "server/store/Store.h"
 
 namespace server::room {
 
@@ -27,6 +28,7 @@ struct RoomServerOptions {
     std::uint16_t port = 7610;  // 0 picks a free port
     std::uint16_t serverId = 1;
     std::string storePath;
+    store::OpenOptions storeOptions;
     // Reproducible walls for tests and demos (see seededDeals); never for real play.
     std::optional<std::uint64_t> seed;
     // Deals for every new room; takes precedence over `seed`.
@@ -40,6 +42,13 @@ struct RoomServerOptions {
     net::server::LoopLimits loopLimits;
     // How often the loop runs the service's timers (real time).
     std::uint32_t tickIntervalMs = 250;
+    // The server announces itself in the store's registry, where the plaza lists it: its game
+    // kind, the name players see and the host they connect to (empty: `host`). Its online count
+    // is reported every reportIntervalMs; a stopped server leaves the registry.
+    std::uint16_t kindId = 106;
+    std::string serverName;  // empty: "房间服务器 <server id>"
+    std::string publicHost;
+    std::uint32_t reportIntervalMs = 10000;
 };
 
 class RoomServer {
@@ -59,6 +68,9 @@ class RoomServer {
     void stop();
     // Runs the service's timers now, on the loop thread, and waits for them.
     void tick();
+    // Reports the online count to the registry now (as the report timer does); sync() waits
+    // for the store to have it.
+    void reportOnline();
     // Waits until the store has done every job handed to it so far and the loop has handled
     // the answers (and the jobs those answers started).
     void sync();

@@ -2,7 +2,10 @@
 //
 //   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
 //                  [--log-level debug|info|warn|error] [--voice-prefix URL]
+//                  [--name TEXT] [--public-host HOST]
 //
+// --name and --public-host are what the plaza lists for this server (its registry entry in the
+// store): the name players see and the host they connect to (default: --host).
 // --voice-prefix relays only voice messages whose address starts with URL (the web service's
 // file store, say http://127.0.0.1:7680/voice/); without it every address is relayed.
 // --seed makes the walls reproducible (tests and demos only). SIGINT or SIGTERM stops the server
@@ -22,7 +25,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
-                 "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n");
+                 "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n"
+                 "                      [--name TEXT] [--public-host HOST]\n");
     return 2;
 }
 
@@ -61,6 +65,10 @@ int main(int argc, char** argv) {
             options.seed = n;
         } else if (arg == "--voice-prefix") {
             options.voiceAddressPrefix = value;
+        } else if (arg == "--name") {
+            options.serverName = value;
+        } else if (arg == "--public-host") {
+            options.publicHost = value;
         } else if (arg == "--log-level" && parseLogLevel(value, &level)) {
         } else {
             return usage();

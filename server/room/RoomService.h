@@ -45,6 +45,8 @@ class RoomService {
     void shutdown();
 
     std::size_t sessionCount() const { return sessions_.size(); }
+    // Users logged on (what the plaza lists as the server's online count).
+    std::size_t userCount() const { return users_.size(); }
     // Closes the connections of one logged-on user (operators and tests); how many were closed.
     std::size_t dropUser(std::uint32_t userId);
     std::size_t roomCount() const { return rooms_.size(); }
@@ -79,8 +81,7 @@ class RoomService {
     // --- Logon (RoomLogon.cpp) ---
     void onGetRoom(Session& s, const ::room::wire::GetRoomRequest& req);
     void onLogon(Session& s, const ::room::wire::LogonRequest& req);
-    void onAuthenticated(ConnId conn, std::uint32_t userId, store::StoreResult result,
-                         store::UserRecord user);
+    void onAuthenticated(ConnId conn, std::uint32_t userId, store::Result<store::UserRecord> result);
     void logonError(Session& s, const char* utf8);
     ::room::wire::PrivateUserHead headOf(const store::UserRecord& user,
                                          const std::array<std::uint8_t, 4>& address, std::uint16_t table,

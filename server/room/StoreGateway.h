@@ -1,7 +1,8 @@
 #pragma once
 // The store as the room service uses it: every call is asynchronous, and every answer comes back
 // on the service's own thread, later, never from inside the call. Writes without an answer are
-// kept in order with the rest.
+// kept in order with the rest. Answers are store Results: a store that failed (Error, with its
+// text) is told apart from "no such user" or "no such room".
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "server/store/Records.h"
+#include "server/store/Result.h"
 
 namespace server::room {
 
@@ -22,6 +24,7 @@ using MatchRef = std::shared_ptr<MatchSlot>;
 
 struct CreateOutcome {
     store::StoreResult result = store::StoreResult::Error;
+    std::string error;                          // the store's text when result is Error
     store::RoomRecord room;                     // the new room when result is Ok
     std::optional<store::RoomRecord> existing;  // Conflict: the open room the owner is already in
 };
@@ -30,13 +33,12 @@ class StoreGateway {
   public:
     virtual ~StoreGateway() = default;
 
+    // BadPassword or NotFound for credentials that do not match, Error when the store failed.
     virtual void authenticate(std::uint32_t userId, std::string secret,
-                              std::function<void(store::StoreResult, store::UserRecord)> done) = 0;
-    // The open room the user belongs to, if any.
-    virtual void roomOfUser(std::uint32_t userId,
-                            std::function<void(std::optional<store::RoomRecord>)> done) = 0;
-    virtual void findRoom(std::uint32_t number,
-                          std::function<void(std::optional<store::RoomRecord>)> done) = 0;
+                              std::function<void(store::Result<store::UserRecord>)> done) = 0;
+    // The open room the user belongs to; NotFound when none.
+    virtual void roomOfUser(std::uint32_t userId, std::function<void(store::Result<store::RoomRecord>)> done) = 0;
+    virtual void findRoom(std::uint32_t number, std::function<void(store::Result<store::RoomRecord>)> done) = 0;
     // Opens a room with its owner in chair 0, paying `cost` cards; refused with Conflict when the
     // owner already belongs to an open room.
     virtual void createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule,

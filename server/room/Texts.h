@@ -5,6 +5,8 @@ namespace server::room::text {
 
 inline constexpr const char* kBadCredentials = "帐号或密码错误，请重新登录";
 inline constexpr const char* kLogonFailed = "登录失败，请稍后再试";
+// The store could not answer (a disk or busy failure): nothing is wrong with what the player did.
+inline constexpr const char* kStoreBusy = "服务器繁忙，请稍后再试";
 inline constexpr const char* kRoomElsewhere = "您的房间在其他服务器上，请重新进入";
 // Room cards: "%d" is the number of cards the room needs.
 inline constexpr const char* kNotEnoughCardsFmt = "房卡不足，创建该房间需要%d张房卡";

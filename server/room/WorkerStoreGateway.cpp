@@ -17,28 +17,30 @@ void WorkerStoreGateway::run(store::StoreWorker::Job job) {
 }
 
 void WorkerStoreGateway::authenticate(std::uint32_t userId, std::string secret,
-                                      std::function<void(StoreResult, store::UserRecord)> done) {
+                                      std::function<void(store::Result<store::UserRecord>)> done) {
     run([this, userId, secret = std::move(secret), done = std::move(done)](Store& s) mutable {
-        store::UserRecord user;
-        const StoreResult r = s.authenticate(userId, secret, &user);
+        auto r = s.authenticate(userId, secret);
         secret.assign(secret.size(), '\0');
-        post_([done = std::move(done), r, user = std::move(user)]() mutable { done(r, std::move(user)); });
+        if (r.isError()) ROOM_WARN("store: logon check of user %u failed: %s", userId, r.error().c_str());
+        post_([done = std::move(done), r = std::move(r)]() mutable { done(std::move(r)); });
     });
 }
 
 void WorkerStoreGateway::roomOfUser(std::uint32_t userId,
-                                    std::function<void(std::optional<store::RoomRecord>)> done) {
+                                    std::function<void(store::Result<store::RoomRecord>)> done) {
     run([this, userId, done = std::move(done)](Store& s) mutable {
         auto room = s.openRoomOfUser(userId);
-        post_([done = std::move(done), room]() { done(room); });
+        if (room.isError()) ROOM_WARN("store: room of user %u not read: %s", userId, room.error().c_str());
+        post_([done = std::move(done), room = std::move(room)]() mutable { done(std::move(room)); });
     });
 }
 
 void WorkerStoreGateway::findRoom(std::uint32_t number,
-                                  std::function<void(std::optional<store::RoomRecord>)> done) {
+                                  std::function<void(store::Result<store::RoomRecord>)> done) {
     run([this, number, done = std::move(done)](Store& s) mutable {
         auto room = s.findOpenRoom(number);
-        post_([done = std::move(done), room]() { done(room); });
+        if (room.isError()) ROOM_WARN("store: room %u not read: %s", number, room.error().c_str());
+        post_([done = std::move(done), room = std::move(room)]() mutable { done(std::move(room)); });
     });
 }
 
@@ -47,48 +49,61 @@ void WorkerStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverI
                                     std::function<void(CreateOutcome)> done) {
     run([this, ownerId, serverId, rule, cost, done = std::move(done)](Store& s) mutable {
         CreateOutcome out;
-        if (auto existing = s.openRoomOfUser(ownerId)) {
+        auto existing = s.openRoomOfUser(ownerId);
+        if (existing) {
             out.result = StoreResult::Conflict;
-            out.existing = existing;
+            out.existing = *existing;
+        } else if (existing.isError()) {
+            out.result = StoreResult::Error;
+            out.error = existing.error();
         } else {
-            out.result = s.createRoom(ownerId, serverId, rule, cost, pickNumber_, &out.room);
-            if (out.result == StoreResult::Ok &&
-                s.addMember(out.room.roomId, ownerId, 0) != StoreResult::Ok) {
-                ROOM_WARN("store: room %u: owner %u not recorded as member", out.room.number, ownerId);
+            auto room = s.createRoom(ownerId, serverId, rule, cost, pickNumber_);
+            out.result = room.status();
+            out.error = room.error();
+            if (room) {
+                out.room = *room;
+                if (auto added = s.addMember(out.room.roomId, ownerId, 0); !added)
+                    ROOM_WARN("store: room %u: owner %u not recorded as member: %s", out.room.number, ownerId,
+                              added.error().c_str());
             }
         }
+        if (out.result == StoreResult::Error)
+            ROOM_WARN("store: room of user %u not created: %s", ownerId, out.error.c_str());
         post_([done = std::move(done), out = std::move(out)]() mutable { done(std::move(out)); });
     });
 }
 
 void WorkerStoreGateway::addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) {
     run([roomId, userId, chair](Store& s) {
-        if (s.addMember(roomId, userId, chair) != StoreResult::Ok)
-            ROOM_WARN("store: member %u of room id %lld not recorded", userId,
-                      static_cast<long long>(roomId));
+        if (auto r = s.addMember(roomId, userId, chair); !r)
+            ROOM_WARN("store: member %u of room id %lld not recorded: %s", userId,
+                      static_cast<long long>(roomId), r.error().c_str());
     });
 }
 
 void WorkerStoreGateway::removeMember(std::int64_t roomId, std::uint32_t userId) {
-    run([roomId, userId](Store& s) { s.removeMember(roomId, userId); });
+    run([roomId, userId](Store& s) {
+        if (auto r = s.removeMember(roomId, userId); !r)
+            ROOM_WARN("store: member %u of room id %lld not removed: %s", userId,
+                      static_cast<long long>(roomId), r.error().c_str());
+    });
 }
 
 void WorkerStoreGateway::closeRoom(std::int64_t roomId, std::string reason, bool refund) {
     run([roomId, reason = std::move(reason), refund](Store& s) {
-        const StoreResult r = s.closeRoom(roomId, reason, refund);
-        if (r != StoreResult::Ok)
-            ROOM_WARN("store: closing room id %lld failed: %s", static_cast<long long>(roomId),
-                      store::toString(r));
+        if (auto r = s.closeRoom(roomId, reason, refund); !r)
+            ROOM_WARN("store: closing room id %lld failed: %s %s", static_cast<long long>(roomId),
+                      store::toString(r.status()), r.error().c_str());
     });
 }
 
 MatchRef WorkerStoreGateway::beginMatch(store::MatchRecord match) {
     auto ref = std::make_shared<MatchSlot>();
     run([ref, match = std::move(match)](Store& s) mutable {
-        if (s.beginMatch(&match) == StoreResult::Ok) {
-            ref->matchId = match.matchId;
+        if (auto id = s.beginMatch(match)) {
+            ref->matchId = *id;
         } else {
-            ROOM_WARN("store: match of room %u not begun: %s", match.roomNumber, s.lastError().c_str());
+            ROOM_WARN("store: match of room %u not begun: %s", match.roomNumber, id.error().c_str());
         }
     });
     return ref;
@@ -98,9 +113,9 @@ void WorkerStoreGateway::saveRound(const MatchRef& ref, store::RoundRecord round
     run([ref, round = std::move(round)](Store& s) mutable {
         if (!ref || ref->matchId == 0) return;
         round.matchId = ref->matchId;
-        if (s.saveRound(round) != StoreResult::Ok)
-            ROOM_WARN("store: round %d of match %lld not saved", round.roundNo,
-                      static_cast<long long>(ref->matchId));
+        if (auto r = s.saveRound(round); !r)
+            ROOM_WARN("store: round %d of match %lld not saved: %s", round.roundNo,
+                      static_cast<long long>(ref->matchId), r.error().c_str());
     });
 }
 
@@ -108,8 +123,9 @@ void WorkerStoreGateway::finishMatch(const MatchRef& ref, store::MatchRecord mat
     run([ref, match = std::move(match)](Store& s) mutable {
         if (!ref || ref->matchId == 0) return;
         match.matchId = ref->matchId;
-        if (s.finishMatch(match) != StoreResult::Ok)
-            ROOM_WARN("store: match %lld not finished", static_cast<long long>(ref->matchId));
+        if (auto r = s.finishMatch(match); !r)
+            ROOM_WARN("store: match %lld not finished: %s", static_cast<long long>(ref->matchId),
+                      r.error().c_str());
     });
 }
 

@@ -18,10 +18,9 @@ class WorkerStoreGateway final : public StoreGateway {
     WorkerStoreGateway(store::StoreWorker& worker, Post post, std::function<std::uint32_t()> pickNumber);
 
     void authenticate(std::uint32_t userId, std::string secret,
-                      std::function<void(store::StoreResult, store::UserRecord)> done) override;
-    void roomOfUser(std::uint32_t userId,
-                    std::function<void(std::optional<store::RoomRecord>)> done) override;
-    void findRoom(std::uint32_t number, std::function<void(std::optional<store::RoomRecord>)> done) override;
+                      std::function<void(store::Result<store::UserRecord>)> done) override;
+    void roomOfUser(std::uint32_t userId, std::function<void(store::Result<store::RoomRecord>)> done) override;
+    void findRoom(std::uint32_t number, std::function<void(store::Result<store::RoomRecord>)> done) override;
     void createRoom(std::uint32_t ownerId, std::uint16_t serverId, const store::RoomRule& rule, int cost,
                     std::function<void(CreateOutcome)> done) override;
     void addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) override;

@@ -104,6 +104,163 @@ CREATE TABLE share_codes (
     created_at  INTEGER NOT NULL
 );
 )SQL",
+        // 2: what the web service and the plaza need: sign-in (WeChat identities, one-time
+        // authorisation codes, login secrets, guest accounts), the room card ledger, game kinds
+        // and room servers, notices, share texts, settings, devices, invitations, products and
+        // orders.
+        R"SQL(
+ALTER TABLE users ADD COLUMN avatar_url TEXT NOT NULL DEFAULT '';
+ALTER TABLE rounds ADD COLUMN aborted INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE share_codes ADD COLUMN shared_by INTEGER NOT NULL DEFAULT 0;
+CREATE UNIQUE INDEX share_codes_round ON share_codes(round_id);
+CREATE INDEX matches_number ON matches(game_number);
+
+CREATE TABLE card_changes (
+    change_id  INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id    INTEGER NOT NULL REFERENCES users(user_id),
+    delta      INTEGER NOT NULL,
+    balance    INTEGER NOT NULL,
+    reason     TEXT NOT NULL,
+    ref        TEXT NOT NULL DEFAULT '',
+    at         INTEGER NOT NULL
+);
+CREATE INDEX card_changes_user ON card_changes(user_id, change_id);
+
+CREATE TABLE wechat_identities (
+    open_id       TEXT PRIMARY KEY,
+    union_id      TEXT NOT NULL DEFAULT '',
+    user_id       INTEGER NOT NULL REFERENCES users(user_id),
+    created_at    INTEGER NOT NULL,
+    last_login_at INTEGER NOT NULL
+);
+CREATE INDEX wechat_identities_user ON wechat_identities(user_id);
+CREATE INDEX wechat_identities_union ON wechat_identities(union_id) WHERE union_id <> '';
+CREATE TABLE used_codes (
+    code_id     TEXT PRIMARY KEY,
+    expires_at  INTEGER NOT NULL
+);
+CREATE TABLE login_secrets (
+    secret_id    INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id      INTEGER NOT NULL REFERENCES users(user_id),
+    secret_hash  BLOB NOT NULL,
+    issued_at    INTEGER NOT NULL,
+    expires_at   INTEGER NOT NULL
+);
+CREATE INDEX login_secrets_user ON login_secrets(user_id);
+CREATE TABLE guest_accounts (
+    account     TEXT PRIMARY KEY,
+    user_id     INTEGER NOT NULL UNIQUE REFERENCES users(user_id),
+    created_at  INTEGER NOT NULL
+);
+
+CREATE TABLE game_kinds (
+    kind_id      INTEGER PRIMARY KEY,
+    sort_id      INTEGER NOT NULL DEFAULT 0,
+    name         TEXT NOT NULL,
+    description  TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE game_servers (
+    server_id     INTEGER PRIMARY KEY,
+    kind_id       INTEGER NOT NULL REFERENCES game_kinds(kind_id),
+    sort_id       INTEGER NOT NULL DEFAULT 0,
+    name          TEXT NOT NULL,
+    host          TEXT NOT NULL,
+    port          INTEGER NOT NULL,
+    online_count  INTEGER NOT NULL DEFAULT 0,
+    reported_at   INTEGER NOT NULL
+);
+INSERT INTO game_kinds (kind_id, sort_id, name, description) VALUES (106, 1, '私人房麻将', '好友开房');
+
+CREATE TABLE notices (
+    type_id     INTEGER NOT NULL,
+    kind_id     INTEGER NOT NULL,
+    show_mode   INTEGER NOT NULL,
+    text        TEXT NOT NULL,
+    url         TEXT NOT NULL,
+    updated_at  INTEGER NOT NULL,
+    PRIMARY KEY (type_id, kind_id)
+);
+CREATE TABLE share_texts (
+    kind_id  INTEGER NOT NULL,
+    purpose  TEXT NOT NULL,
+    title    TEXT NOT NULL,
+    detail   TEXT NOT NULL,
+    img      TEXT NOT NULL,
+    url      TEXT NOT NULL,
+    PRIMARY KEY (kind_id, purpose)
+);
+INSERT INTO share_texts VALUES
+    (106, 'game', '好友开房打麻将', '房卡开房，约上好友一起来打麻将！', '', 'http://127.0.0.1:7680/'),
+    (106, 'bind', '{name}邀请你一起打麻将', '输入邀请码{code}，即送房卡！', '', 'http://127.0.0.1:7680/'),
+    (106, 'replay', '', '{code}', '', '');
+CREATE TABLE settings (
+    key    TEXT PRIMARY KEY,
+    value  TEXT NOT NULL
+);
+INSERT INTO settings VALUES
+    ('bind.mode', '1'),
+    ('link.weixin', '客服微信：mjcore-dev'),
+    ('link.tel', '客服电话：000-0000000');
+CREATE TABLE devices (
+    user_id        INTEGER NOT NULL,
+    machine        TEXT NOT NULL,
+    phone          TEXT NOT NULL,
+    phone_version  TEXT NOT NULL,
+    app_version    TEXT NOT NULL,
+    kind_id        INTEGER NOT NULL,
+    place_id       INTEGER NOT NULL,
+    ios            INTEGER NOT NULL,
+    first_seen     INTEGER NOT NULL,
+    last_seen      INTEGER NOT NULL,
+    PRIMARY KEY (user_id, machine)
+);
+
+CREATE TABLE invitations (
+    invitee_id  INTEGER PRIMARY KEY REFERENCES users(user_id),
+    inviter_id  INTEGER NOT NULL REFERENCES users(user_id),
+    bound_at    INTEGER NOT NULL
+);
+CREATE INDEX invitations_inviter ON invitations(inviter_id, bound_at);
+CREATE TABLE invite_rewards (
+    reward_id   INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id     INTEGER NOT NULL REFERENCES users(user_id),   -- who gets the cards
+    invitee_id  INTEGER NOT NULL,                              -- whose invitation earned them
+    kind        TEXT NOT NULL,
+    cards       INTEGER NOT NULL,
+    earned_at   INTEGER NOT NULL,
+    claimed_at  INTEGER,
+    UNIQUE (invitee_id, kind)
+);
+CREATE INDEX invite_rewards_user ON invite_rewards(user_id, claimed_at);
+
+CREATE TABLE products (
+    product_id  INTEGER PRIMARY KEY,
+    type_id     INTEGER NOT NULL,
+    icon_id     INTEGER NOT NULL,
+    name        TEXT NOT NULL,
+    cards       INTEGER NOT NULL CHECK (cards > 0),
+    price       INTEGER NOT NULL CHECK (price > 0),
+    store_id    TEXT NOT NULL,
+    sort_order  INTEGER NOT NULL DEFAULT 0,
+    active      INTEGER NOT NULL DEFAULT 1
+);
+INSERT INTO products VALUES
+    (69, 106, 1, '2张房卡', 2, 6, 'com.mahjong.bqt.one', 1, 1),
+    (71, 106, 2, '6张房卡', 6, 18, 'com.mahjong.Bqt.three', 2, 1),
+    (72, 106, 3, '23张房卡', 23, 68, 'com.mahjong.Bqt.four', 3, 1);
+CREATE TABLE orders (
+    order_id    TEXT PRIMARY KEY,
+    user_id     INTEGER NOT NULL REFERENCES users(user_id),
+    product_id  INTEGER NOT NULL,
+    price       INTEGER NOT NULL,
+    cards       INTEGER NOT NULL,
+    kind_id     INTEGER NOT NULL,
+    paid        INTEGER NOT NULL DEFAULT 0,
+    created_at  INTEGER NOT NULL,
+    paid_at     INTEGER
+);
+CREATE INDEX orders_user ON orders(user_id);
+)SQL",
     };
     return list;
 }

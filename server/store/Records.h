@@ -15,6 +15,8 @@ struct UserRecord {
     uint8_t gender = 1;
     uint16_t faceId = 1;
     int32_t roomCards = 0;
+    std::string avatarUrl;  // where the player's picture came from (WeChat), may be empty
+    int64_t createdAt = 0;  // seconds since the epoch
 };
 
 // The six create-room values, in the order the room record carries them.
@@ -54,6 +56,7 @@ struct RoundPlayer {
 };
 
 struct RoundRecord {
+    int64_t roundId = 0;  // filled when read
     int64_t matchId = 0;
     int roundNo = 0;  // 1-based
     uint16_t banker = 0;
@@ -63,7 +66,9 @@ struct RoundRecord {
     uint8_t ciTile = 0;
     std::string handText;
     std::string playRecord;
+    bool aborted = false;  // cut short by a dissolve: no result, the replay ends with 'M'
     std::array<RoundPlayer, 4> players{};
+    int64_t createdAt = 0;  // filled when read
 };
 
 struct MatchPlayer {
@@ -82,9 +87,163 @@ struct MatchRecord {
     int handsPlayed = 0;
     std::string endReason;
     std::array<MatchPlayer, 4> players{};
+    int64_t startedAt = 0;  // filled when read
+    int64_t endedAt = 0;    // 0 while the match runs
 };
 
-enum class StoreResult { Ok, NotFound, BadPassword, NotEnoughCards, Conflict, Error };
-const char* toString(StoreResult r);
+// A player's finished matches by their total: above, below or at zero.
+struct MatchTally {
+    int wins = 0;
+    int losses = 0;
+    int draws = 0;
+};
+
+// The end reason of a match whose every hand was played.
+inline constexpr const char* kAllHandsPlayed = "all hands played";
+
+// A round shared by a playback code, and who asked for the code first.
+struct SharedRound {
+    int64_t roundId = 0;
+    uint32_t sharedBy = 0;
+};
+
+// --- Sign-in ---
+
+// A WeChat identity as the authorisation reports it.
+struct WeChatProfile {
+    std::string openId;    // the identity within this application; required
+    std::string unionId;   // across the operator's applications; may be empty
+    std::string nickname;  // UTF-8
+    uint8_t gender = 1;    // 1 male, 2 female
+    std::string avatarUrl;
+};
+
+struct WeChatLogin {
+    UserRecord user;
+    bool created = false;  // the first login of this identity made the user
+};
+
+// --- Game kinds and room servers (the plaza's lists) ---
+
+struct GameKindRecord {
+    uint16_t kindId = 0;
+    uint16_t sortId = 0;
+    std::string name;         // UTF-8
+    std::string description;  // UTF-8
+};
+
+struct GameServerRecord {
+    uint16_t serverId = 0;
+    uint16_t kindId = 0;
+    uint16_t sortId = 0;
+    std::string name;  // UTF-8
+    std::string host;  // what clients connect to
+    uint16_t port = 0;
+    uint32_t onlineCount = 0;
+    int64_t reportedAt = 0;  // last registration or report
+};
+
+// --- What the web service shows ---
+
+struct NoticeRecord {
+    int typeId = 0;
+    int kindId = 106;
+    int showMode = 0;  // 0 nothing to show, 1 the text, 2 the picture at url
+    std::string text;
+    std::string url;
+};
+
+struct ShareTextRecord {
+    int kindId = 106;
+    std::string purpose;  // "game", "bind" or "replay"
+    std::string title;
+    std::string detail;
+    std::string img;
+    std::string url;
+};
+
+struct DeviceRecord {
+    uint32_t userId = 0;
+    std::string machine;  // the device id
+    std::string phone;    // device name
+    std::string phoneVersion;
+    std::string appVersion;
+    int kindId = 106;
+    int placeId = 0;
+    bool ios = false;
+};
+
+// --- Invitations ---
+
+// The reward amounts (room cards) and limits, from the web service's settings.
+struct InviteRules {
+    int bindBonus = 2;            // to the invitee, at once, for binding an inviter's code
+    int firstMatchToInviter = 2;  // to the inviter when the invitee has played his first full match
+    int firstMatchToInvitee = 1;  // to the invitee for the same
+    int regularToInviter = 5;     // to the inviter when the invitee has played `regularMatches`
+    int regularMatches = 10;
+    int maxRewarded = 20;  // invitees per inviter whose matches earn the inviter anything
+    int64_t bindWindowSeconds = 7 * 24 * 3600;  // a new player may bind an inviter this long
+};
+
+struct InvitedFriend {
+    uint32_t userId = 0;
+    std::string nickname;
+    int64_t boundAt = 0;
+    bool played = false;  // has played a full match
+};
+
+struct InviteProgress {
+    uint32_t userId = 0;
+    int64_t registeredAt = 0;
+    bool played = false;                 // the user himself has played a full match
+    uint32_t inviterId = 0;              // 0: none bound
+    bool canBind = false;                // no inviter yet and still within the window
+    int cardsReceived = 0;               // claimed so far, all invitation rewards together
+    int cardsWaiting = 0;                // earned, not claimed
+    std::vector<InvitedFriend> friends;  // in the order they bound
+};
+
+// --- Shop ---
+
+struct ProductRecord {
+    int productId = 0;  // the list's "Bid"
+    int typeId = 106;
+    int iconId = 0;
+    std::string name;
+    int cards = 0;
+    int price = 0;        // yuan
+    std::string storeId;  // the store product identifier ("Type")
+    int sortOrder = 0;
+    bool active = true;
+};
+
+struct OrderRecord {
+    std::string orderId;  // also the prepay id given to the payment
+    uint32_t userId = 0;
+    int productId = 0;
+    int price = 0;
+    int cards = 0;
+    int kindId = 0;
+    bool paid = false;
+    int64_t createdAt = 0;
+    int64_t paidAt = 0;
+};
+
+struct OrderConfirmation {
+    OrderRecord order;
+    int roomCards = 0;  // the buyer's count after the cards were added
+};
+
+// One change of a user's room cards, in the order they happened.
+struct CardChange {
+    int64_t changeId = 0;
+    uint32_t userId = 0;
+    int delta = 0;
+    int balance = 0;
+    std::string reason;  // "room", "refund", "order", "invite", "admin"
+    std::string ref;     // what caused it: a room id, an order id, an invitee
+    int64_t at = 0;
+};
 
 }  // namespace store

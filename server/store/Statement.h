@@ -10,7 +10,7 @@
 namespace store {
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
     }
@@ -34,6 +34,8 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
     bool run() { return step() == SQLITE_DONE; }
+    // Runs a statement that returns no rows; the step's code (SQLITE_DONE on success).
+    int exec() { return step(); }
     void reset() {
         if (st_) {
             sqlite3_reset(st_);
@@ -41,17 +43,25 @@ public:
         }
     }
     int64_t i64(int col) const { return sqlite3_column_int64(st_, col); }
+    bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
     std::string text(int col) const {
         const unsigned char* p = sqlite3_column_text(st_, col);
-        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, col)) : std::string();
+        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, col))
+                 : std::string();
     }
     std::vector<uint8_t> blob(int col) const {
         const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st_, col));
         return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(st_, col)) : std::vector<uint8_t>();
     }
     const char* error() const { return sqlite3_errmsg(db_); }
+    // The text of a failed step for logs: SQLite's message and its code.
+    std::string failure(int rc) const {
+        return std::string(st_ ? sqlite3_errmsg(db_)
+                               : "cannot prepare: " + std::string(sqlite3_errmsg(db_))) +
+               " (code " + std::to_string(rc) + ")";
+    }
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
 };

@@ -1,77 +1,195 @@
 #pragma once
-// The reference servers' store: one SQLite file shared by every server process (WAL
-// mode, short transactions), with its schema migrated on open. Calls are synchronous;
-// StoreWorker runs them off the game loop.
+// The reference servers' store: one SQLite file shared by every server process (WAL mode,
+// short transactions), with its schema migrated on open. Calls are synchronous; StoreWorker
+// runs them off a game loop. Every call answers with a Result (Result.h): a value, NotFound or
+// a refusal of the domain, or Error with the store's own text. One Store is one connection:
+// use it from one thread at a time.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/store/Records.h"
+#include "server/store/Result.h"
 
 struct sqlite3;
 
 namespace store {
 
+struct OpenOptions {
+    // How long a call waits for another connection's write transaction before it fails with
+    // Error ("database is locked").
+    int busyTimeoutMs = 5000;
+    // A registered SQLite VFS by name (tests inject faults this way); empty: the default.
+    std::string vfs;
+    // Seconds since the epoch for time stamps and expiries; null: the system clock.
+    std::function<std::int64_t()> now;
+};
+
 class Store {
-public:
+  public:
     // Opens (creating if needed) and migrates; null with *error set on failure.
     static std::unique_ptr<Store> open(const std::string& path, std::string* error);
+    static std::unique_ptr<Store> open(const std::string& path, const OpenOptions& options,
+                                       std::string* error);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    int schemaVersion();
-    const std::string& lastError() const { return error_; }
+    Result<int> schemaVersion();
 
     // --- Users ---
-    StoreResult createUser(const UserRecord& user, const std::string& password, int iterations = 0);
-    std::optional<UserRecord> findUser(uint32_t userId);
-    // Checks the text a client sent at logon against the stored hash.
-    StoreResult authenticate(uint32_t userId, const std::string& password, UserRecord* out);
-    StoreResult setPassword(uint32_t userId, const std::string& password, int iterations = 0);
-    // Adds (or with a negative delta takes) cards; never below zero.
-    StoreResult addRoomCards(uint32_t userId, int delta, int* newCount = nullptr);
+    // Conflict when the user id or game id is taken.
+    Status createUser(const UserRecord& user, const std::string& password, int iterations = 0);
+    Result<UserRecord> findUser(std::uint32_t userId);
+    // Checks the text a client sent at logon: the user's password, or one of his login secrets
+    // that has not expired (see issueLoginSecret). BadPassword for a wrong text, NotFound for an
+    // unknown user.
+    Result<UserRecord> authenticate(std::uint32_t userId, const std::string& password);
+    Status setPassword(std::uint32_t userId, const std::string& password, int iterations = 0);
+    // Adds (or with a negative delta takes) cards; never below zero (NotEnoughCards). The new
+    // count. Every change of cards is written to the card ledger (cardChanges) in the same
+    // transaction.
+    Result<int> addRoomCards(std::uint32_t userId, int delta, const std::string& reason = "admin",
+                             const std::string& ref = {});
+    // Newest first.
+    Result<std::vector<CardChange>> cardChanges(std::uint32_t userId, int limit);
+
+    // --- WeChat sign-in and login secrets ---
+    // The user of a WeChat identity: found by open id (or else by union id), created on its
+    // first login with a new user id and game id and `startCards` room cards. Nickname, gender
+    // and avatar address follow the profile on every login.
+    Result<WeChatLogin> loginWithWeChat(const WeChatProfile& profile, int startCards);
+    // A WeChat authorisation code may be used once: Ok the first time, Conflict after. Codes
+    // are forgotten once `expiresAt` has passed (they are refused by their age before that).
+    Status useAuthorisationCode(const std::string& codeId, std::int64_t expiresAt);
+    // A new random login secret (32 lowercase hex digits), valid for `lifetimeSeconds`. Only its
+    // hash is stored; the text is returned once. A user keeps his newest few secrets.
+    Result<std::string> issueLoginSecret(std::uint32_t userId, std::int64_t lifetimeSeconds);
+    // Ok with the user, or BadPassword for a secret that is wrong or expired or a user that does
+    // not exist (one answer for all three), or Error.
+    Result<UserRecord> checkLoginSecret(std::uint32_t userId, const std::string& secret);
+    Status revokeLoginSecrets(std::uint32_t userId);
+
+    // --- Guest accounts (the plaza's guest registration and logon) ---
+    // A new user under an account name, with the password digest the client proves at logon
+    // (stored as a salted hash, as every password). Nickname, gender, face and room cards come
+    // from `profile`; the user id and game id are new. Conflict when the account name is taken.
+    Result<UserRecord> registerGuest(const std::string& account, const std::string& passwordDigest,
+                                     const UserRecord& profile, int iterations = 0);
+    // NotFound for an unknown account, BadPassword for a wrong digest.
+    Result<UserRecord> guestLogon(const std::string& account, const std::string& passwordDigest);
+
+    // --- Game kinds and room servers ---
+    Status saveKind(const GameKindRecord& kind);
+    Result<std::vector<GameKindRecord>> kinds();
+    // A room server announces itself (again): its record is replaced and its report time set.
+    Status registerServer(const GameServerRecord& server);
+    // NotFound for a server that is not registered.
+    Status reportOnline(std::uint16_t serverId, std::uint32_t onlineCount);
+    Status removeServer(std::uint16_t serverId);
+    // The servers of one kind (kindId 0: every kind) that reported within `freshSeconds`
+    // (0: whenever), by sort id and server id.
+    Result<std::vector<GameServerRecord>> servers(std::uint16_t kindId, std::int64_t freshSeconds);
 
     // --- Rooms ---
     // Takes `cost` cards from the owner and opens a room under a number from `pickNumber`
     // that no open room uses (tries up to 64 numbers). NotEnoughCards leaves everything as it was.
-    StoreResult createRoom(uint32_t ownerId, uint16_t serverId, const RoomRule& rule, int cost,
-                           const std::function<uint32_t()>& pickNumber, RoomRecord* out);
-    std::optional<RoomRecord> findOpenRoom(uint32_t number);
-    std::optional<RoomRecord> openRoomOfUser(uint32_t userId);
-    std::vector<MemberRecord> members(int64_t roomId);
-    StoreResult addMember(int64_t roomId, uint32_t userId, uint16_t chair);
-    StoreResult removeMember(int64_t roomId, uint32_t userId);
-    // Closes the room and frees its members; refunds the owner's cards when asked.
-    StoreResult closeRoom(int64_t roomId, const std::string& reason, bool refund);
+    Result<RoomRecord> createRoom(std::uint32_t ownerId, std::uint16_t serverId, const RoomRule& rule,
+                                  int cost, const std::function<std::uint32_t()>& pickNumber);
+    Result<RoomRecord> findOpenRoom(std::uint32_t number);
+    // NotFound when the user belongs to no open room.
+    Result<RoomRecord> openRoomOfUser(std::uint32_t userId);
+    Result<std::vector<MemberRecord>> members(std::int64_t roomId);
+    Status addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair);
+    Status removeMember(std::int64_t roomId, std::uint32_t userId);
+    // Closes the room and frees its members; refunds the owner's cards when asked. Closing a
+    // closed room changes nothing.
+    Status closeRoom(std::int64_t roomId, const std::string& reason, bool refund);
     // Closes every open room of one server (a server that restarts forgets its rooms); rooms
-    // whose first hand never started refund their owner's cards.
-    int closeRoomsOfServer(uint16_t serverId, const std::string& reason);
+    // whose first hand never started refund their owner's cards. The number of rooms closed.
+    Result<int> closeRoomsOfServer(std::uint16_t serverId, const std::string& reason);
 
     // --- Records ---
-    StoreResult beginMatch(MatchRecord* match);  // fills matchId
-    StoreResult saveRound(const RoundRecord& round, int64_t* roundId = nullptr);
-    StoreResult finishMatch(const MatchRecord& match);
-    std::optional<MatchRecord> findMatch(int64_t matchId);
-    std::vector<RoundRecord> roundsOfMatch(int64_t matchId);
-    std::vector<int64_t> matchesOfUser(uint32_t userId, int limit);
-    // A new random code of digits (at most 12) for a round; the same round keeps its code.
-    StoreResult shareCodeForRound(int64_t roundId, std::string* code);
-    std::optional<int64_t> roundOfShareCode(const std::string& code);
+    Result<std::int64_t> beginMatch(const MatchRecord& match);  // the new match id
+    Result<std::int64_t> saveRound(const RoundRecord& round);   // the new round id
+    Status finishMatch(const MatchRecord& match);
+    Result<MatchRecord> findMatch(std::int64_t matchId);
+    Result<std::vector<RoundRecord>> roundsOfMatch(std::int64_t matchId);
+    // Newest first.
+    Result<std::vector<std::int64_t>> matchesOfUser(std::uint32_t userId, int limit);
+    // A user's matches with their players and totals, newest first.
+    Result<std::vector<MatchRecord>> matchHistory(std::uint32_t userId, int limit);
+    Result<MatchRecord> findMatchByNumber(const std::string& gameNumber);
+    // Over the user's finished matches.
+    Result<MatchTally> matchTally(std::uint32_t userId);
+    Result<RoundRecord> findRound(std::int64_t matchId, int roundNo);
+    Result<RoundRecord> findRoundById(std::int64_t roundId);
+    // A new random code of digits (at most 12) for a round; the same round keeps its code (and
+    // the user who asked for it first). NotFound for a round that does not exist.
+    Result<std::string> shareCodeForRound(std::int64_t roundId, std::uint32_t sharedBy = 0);
+    Result<std::int64_t> roundOfShareCode(const std::string& code);
+    Result<SharedRound> sharedRound(const std::string& code);
 
-private:
+    // --- What the web service shows ---
+    // NotFound when no notice is set for the type and kind.
+    Result<NoticeRecord> loginNotice(int typeId, int kindId);
+    Status setLoginNotice(const NoticeRecord& notice);
+    Result<ShareTextRecord> shareText(int kindId, const std::string& purpose);
+    Status setShareText(const ShareTextRecord& text);
+    // Named operator settings (texts, switches, amounts); NotFound for a key never set.
+    Result<std::string> setting(const std::string& key);
+    Status setSetting(const std::string& key, const std::string& value);
+    // Remembers a device of a user (the ten seen last per user).
+    Status registerDevice(const DeviceRecord& device);
+    // Seen last first.
+    Result<std::vector<DeviceRecord>> devicesOf(std::uint32_t userId);
+
+    // --- Invitations ---
+    // The user's invitation state. Rewards his invitees (and he himself) have earned since the
+    // last look are credited as waiting, each exactly once.
+    Result<InviteProgress> inviteProgress(std::uint32_t userId, const InviteRules& rules);
+    // Binds the invitee to an inviter and gives the invitee the bind bonus at once; the cards
+    // given. NotFound: no such inviter (or invitee); Conflict: an inviter is bound already;
+    // Refused (error() says why): one's own code, one's own invitee, or too late.
+    Result<int> bindInviter(std::uint32_t inviteeId, std::uint32_t inviterId, const InviteRules& rules);
+    // Adds every waiting reward to the user's cards, each once; the cards given. Refused when
+    // nothing is waiting.
+    Result<int> claimInviteRewards(std::uint32_t userId, const InviteRules& rules);
+
+    // --- Shop ---
+    // Active products of a type, in their order.
+    Result<std::vector<ProductRecord>> products(int typeId);
+    Status saveProduct(const ProductRecord& product);
+    // A new order (with a random, unguessable id) for a product.
+    Result<OrderRecord> createOrder(std::uint32_t userId, const ProductRecord& product, int kindId);
+    Result<OrderRecord> findOrder(const std::string& orderId);
+    // Marks a paid order and adds its cards, exactly once: Ok the first time; Conflict when it
+    // was confirmed before (nothing added); NotFound for an unknown order; Refused when the
+    // amount paid is not the order's price.
+    Result<OrderConfirmation> confirmOrder(const std::string& orderId, int paidPrice);
+
+  private:
     Store() = default;
-    bool exec(const char* sql);
-    bool migrate();
-    bool begin();
-    bool commit();
-    void rollback();
+    std::int64_t now() const;
+    Status exec(const char* sql);
+    Status migrate();
+    // Inside a transaction: changes a user's cards and writes the ledger row; the new count.
+    Result<int> changeCards(std::uint32_t userId, int delta, const std::string& reason,
+                            const std::string& ref);
+    // Inside a transaction: picks a free user id and game id for a new user.
+    Result<UserRecord> allocateUser(UserRecord profile);
+    // The stored password (and, when `secrets`, a current login secret) against the text.
+    Result<UserRecord> checkCredential(std::uint32_t userId, const std::string& text, bool secrets);
+    // Whether the text is one of the user's login secrets that have not expired.
+    Result<bool> secretMatches(std::uint32_t userId, const std::string& secret);
+    // Inside a transaction: credits the invitation rewards earned so far (see inviteProgress).
+    Status creditInviteRewards(std::uint32_t userId, const InviteRules& rules);
 
     sqlite3* db_ = nullptr;
-    std::string error_;
+    OpenOptions options_;
 };
 
 }  // namespace store

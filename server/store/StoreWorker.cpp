@@ -6,7 +6,9 @@ StoreWorker::StoreWorker(std::unique_ptr<Store> store) : store_(std::move(store)
     thread_ = std::thread([this] { run(); });
 }
 
-StoreWorker::~StoreWorker() { stop(); }
+StoreWorker::~StoreWorker() {
+    stop();
+}
 
 bool StoreWorker::post(Job job) {
     {

@@ -15,7 +15,7 @@
 namespace store {
 
 class StoreWorker {
-public:
+  public:
     using Job = std::function<void(Store&)>;
 
     explicit StoreWorker(std::unique_ptr<Store> store);
@@ -31,7 +31,7 @@ public:
     void stop();
     size_t queued() const;
 
-private:
+  private:
     void run();
 
     std::unique_ptr<Store> store_;

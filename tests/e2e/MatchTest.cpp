@@ -53,12 +53,12 @@ TEST_F(MatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
 
     auto db = openStore();
     ASSERT_TRUE(db);
-    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     auto m = db->findMatch(matches[0]);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->handsPlayed, 4);
-    EXPECT_EQ(db->roundsOfMatch(matches[0]).size(), 4u);
+    EXPECT_EQ(db->roundsOfMatch(matches[0])->size(), 4u);
     // The totals the clients show are the stored ones, and they sum to zero.
     int sum = 0;
     for (const auto& p : s[0].players) {
@@ -144,7 +144,7 @@ TEST_F(VoteTest, DissolveVoteAllAgreeEndsTheMatchEarly) {
     expectSameMatch(s);
     auto db = openStore();
     ASSERT_TRUE(db);
-    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    auto matches = db->matchesOfUser(MatchHarness::kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_LT(db->findMatch(matches[0])->handsPlayed, 4);
 }

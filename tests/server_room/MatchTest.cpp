@@ -174,8 +174,8 @@ TEST_F(ServerRoomMatch, CountersAndRecordsOfAFourHandMatch) {
 
     server_->sync();
     auto db = openStore();
-    EXPECT_FALSE(db->openRoomOfUser(kFirstUser));
-    const auto matches = db->matchesOfUser(kFirstUser + 2, 10);
+    EXPECT_TRUE(db->openRoomOfUser(kFirstUser).isNotFound());
+    const auto matches = db->matchesOfUser(kFirstUser + 2, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     const auto match = db->findMatch(matches[0]);
     ASSERT_TRUE(match);
@@ -185,7 +185,7 @@ TEST_F(ServerRoomMatch, CountersAndRecordsOfAFourHandMatch) {
     EXPECT_EQ(match->players[2].counters[1], 54);
     EXPECT_EQ(match->players[0].counters[1], -18);
     EXPECT_EQ(match->players[2].nickname, nicknameOf(kFirstUser + 2));
-    const auto rounds = db->roundsOfMatch(matches[0]);
+    const auto rounds = db->roundsOfMatch(matches[0]).value();
     ASSERT_EQ(rounds.size(), 4u);
     const std::uint32_t kinds[] = {wire::CHK_PI_CI, wire::CHK_AN_CI, wire::CHK_ZI_MO, 0};
     const char* endings[] = {"2,T36,", "2,R35,", "2,H35,", "N00,"};
@@ -262,11 +262,11 @@ TEST_P(ServerRoomVote, PassesFailsOrRunsOut) {
     }
     server_->sync();
     auto db = openStore();
-    EXPECT_FALSE(db->openRoomOfUser(kFirstUser));
-    const auto matches = db->matchesOfUser(kFirstUser, 10);
+    EXPECT_TRUE(db->openRoomOfUser(kFirstUser).isNotFound());
+    const auto matches = db->matchesOfUser(kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(db->findMatch(matches[0])->endReason, "dissolved by vote");
-    const auto rounds = db->roundsOfMatch(matches[0]);
+    const auto rounds = db->roundsOfMatch(matches[0]).value();
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_TRUE(rounds[0].playRecord.ends_with("M00,")) << rounds[0].playRecord;
 }
@@ -299,13 +299,13 @@ TEST_F(ServerRoomRecords, AStopKeepsTheFinishedHand) {
         EXPECT_TRUE(t[c].waitClosed());
     }
     auto db = openStore();
-    const auto matches = db->matchesOfUser(kFirstUser, 10);
+    const auto matches = db->matchesOfUser(kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     const auto match = db->findMatch(matches[0]);
     EXPECT_EQ(match->endReason, "server stopped");
     EXPECT_EQ(match->players[0].counters[1], 15);
-    EXPECT_EQ(db->roundsOfMatch(matches[0]).size(), 1u);
-    EXPECT_FALSE(db->openRoomOfUser(kFirstUser));
+    EXPECT_EQ(db->roundsOfMatch(matches[0])->size(), 1u);
+    EXPECT_TRUE(db->openRoomOfUser(kFirstUser).isNotFound());
     EXPECT_EQ(db->findUser(kFirstUser)->roomCards, kStartCards - 1);
 }
 

@@ -153,7 +153,7 @@ TEST_F(ServerRoomOffline, TheCountdownEndsTheMatch) {
         EXPECT_EQ(notice.type, wire::SMT_ALERT);
     }
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards - 1);
-    EXPECT_FALSE(openStore()->openRoomOfUser(kFirstUser));
+    EXPECT_TRUE(openStore()->openRoomOfUser(kFirstUser).isNotFound());
 }
 
 // Before the first hand there is nothing to show: the room closes for all and the owner gets his
@@ -175,7 +175,7 @@ TEST_F(ServerRoomOffline, BeforeTheFirstHandTheCountdownClosesTheRoomAndRefunds)
     EXPECT_EQ(m.type, wire::SMT_CLOSE_ROOM | wire::SMT_INFO);
     EXPECT_TRUE(gbkHas(m.text, "房间已经解散"));
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards);
-    EXPECT_FALSE(openStore()->openRoomOfUser(kFirstUser));
+    EXPECT_TRUE(openStore()->openRoomOfUser(kFirstUser).isNotFound());
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ std::unique_ptr<RoomServer> RoomFixture::startServer(std::uint16_t serverId) {
     o.port = 0;
     o.serverId = serverId;
     o.storePath = storePath_;
+    o.storeOptions = storeOptions_;
     o.clock = &clock_;
     o.deals = deals_.factory();
     o.voiceAddressPrefix = voicePrefix_;

@@ -77,6 +77,7 @@ class RoomFixture : public ::testing::Test {
     ManualTime clock_;
     DealQueue deals_;
     std::string voicePrefix_;  // for servers started from now on
+    store::OpenOptions storeOptions_;  // the servers' store connections, likewise
     std::string dir_;
     std::string storePath_;
     std::unique_ptr<RoomServer> server_;

@@ -46,7 +46,7 @@ TEST_F(ServerRoomLifeWaiting, TheOwnerDissolvesForAllAndGetsHisCardBack) {
         EXPECT_TRUE(gbkHas(m.text, "房间已经解散")) << gbkToUtf8(m.text);
     }
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards);
-    EXPECT_FALSE(openStore()->openRoomOfUser(kFirstUser + 1));
+    EXPECT_TRUE(openStore()->openRoomOfUser(kFirstUser + 1).isNotFound());
     // The room is gone: its number finds nothing, and the owner may open another.
     auto late = logon(kFirstUser + 3);
     late->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_JOIN_GAME,
@@ -67,7 +67,7 @@ TEST_F(ServerRoomLifeWaiting, AGuestLeavesAndHisChairIsFreeAgain) {
         EXPECT_EQ(st.userStatus, 1);
     }
     server_->sync();
-    EXPECT_FALSE(openStore()->openRoomOfUser(kFirstUser + 1));
+    EXPECT_TRUE(openStore()->openRoomOfUser(kFirstUser + 1).isNotFound());
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards - 1);
     auto next = logon(kFirstUser + 3);
     EXPECT_EQ(joinRoom(*next, kFirstUser + 3, w.number), 1);
@@ -155,6 +155,37 @@ TEST_F(ServerRoomLife, KeepAliveProbesAndTheSilenceLimit) {
     EXPECT_TRUE(mute->waitClosed());
     EXPECT_FALSE(talker->closedByServer());
     EXPECT_FALSE(talker->next(50));
+}
+
+}  // namespace
+}  // namespace server::room::test
+
+namespace server::room::test {
+namespace {
+
+using ServerRoomRegistry = RoomFixture;
+
+TEST_F(ServerRoomRegistry, AServerIsListedWithItsUsersWhileItRuns) {
+    auto listed = [this] {
+        server_->sync();
+        return openStore()->servers(106, 0).value();
+    };
+    auto servers = listed();
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].serverId, 1);
+    EXPECT_EQ(servers[0].kindId, 106);
+    EXPECT_EQ(servers[0].host, "127.0.0.1");
+    EXPECT_EQ(servers[0].port, server_->port());
+    EXPECT_EQ(servers[0].onlineCount, 0u);
+    EXPECT_FALSE(servers[0].name.empty());
+
+    auto a = logon(kFirstUser);
+    auto b = logon(kFirstUser + 1);
+    server_->reportOnline();
+    EXPECT_EQ(listed()[0].onlineCount, 2u);
+
+    server_->stop();
+    EXPECT_TRUE(openStore()->servers(106, 0)->empty());
 }
 
 }  // namespace

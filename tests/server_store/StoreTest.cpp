@@ -11,7 +11,7 @@
 using namespace store;
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mj-store-XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -40,29 +40,30 @@ protected:
 };
 
 TEST_F(StoreTest, ReopenKeepsDataAndSchemaVersion) {
-    const int v = db_->schemaVersion();
+    const int v = db_->schemaVersion().value();
     EXPECT_GE(v, 1);
     db_.reset();
     std::string err;
     db_ = Store::open(path_, &err);
     ASSERT_TRUE(db_);
-    EXPECT_EQ(db_->schemaVersion(), v);
+    EXPECT_EQ(db_->schemaVersion().value(), v);
     EXPECT_EQ(db_->findUser(2)->nickname, "玩家2");
 }
 
 TEST_F(StoreTest, PasswordsAreHashedAndChecked) {
-    UserRecord u;
-    EXPECT_EQ(db_->authenticate(1, "pw1", &u), StoreResult::Ok);
-    EXPECT_EQ(u.gameId, 100001u);
-    EXPECT_EQ(db_->authenticate(1, "pw2", nullptr), StoreResult::BadPassword);
-    EXPECT_EQ(db_->authenticate(1, "", nullptr), StoreResult::BadPassword);
-    EXPECT_EQ(db_->authenticate(99, "pw1", nullptr), StoreResult::NotFound);
+    auto u = db_->authenticate(1, "pw1");
+    ASSERT_EQ(u, StoreResult::Ok);
+    EXPECT_EQ(u->gameId, 100001u);
+    EXPECT_EQ(db_->authenticate(1, "pw2"), StoreResult::BadPassword);
+    EXPECT_EQ(db_->authenticate(1, ""), StoreResult::BadPassword);
+    EXPECT_EQ(db_->authenticate(99, "pw1"), StoreResult::NotFound);
     // Nothing in the file spells the password.
     db_.reset();
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM users WHERE CAST(pw_hash AS TEXT) LIKE '%pw1%'", -1, &st, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM users WHERE CAST(pw_hash AS TEXT) LIKE '%pw1%'", -1, &st,
+                       nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 0);
     sqlite3_finalize(st);
@@ -78,14 +79,14 @@ TEST_F(StoreTest, DuplicateUserIsAConflict) {
 }
 
 TEST_F(StoreTest, CreatingARoomTakesCardsAtomically) {
-    RoomRecord r;
-    EXPECT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 123456u; }, &r), StoreResult::Ok);
+    auto r = db_->createRoom(1, 1, rule(), 2, [] { return 123456u; });
+    ASSERT_EQ(r, StoreResult::Ok);
     EXPECT_EQ(cards(1), 1);
-    EXPECT_EQ(r.number, 123456u);
-    EXPECT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 222222u; }, &r), StoreResult::NotEnoughCards);
+    EXPECT_EQ(r->number, 123456u);
+    EXPECT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 222222u; }), StoreResult::NotEnoughCards);
     EXPECT_EQ(cards(1), 1);
-    EXPECT_FALSE(db_->findOpenRoom(222222));
-    EXPECT_EQ(db_->createRoom(77, 1, rule(), 1, [] { return 333333u; }, &r), StoreResult::NotFound);
+    EXPECT_TRUE(db_->findOpenRoom(222222).isNotFound());
+    EXPECT_EQ(db_->createRoom(77, 1, rule(), 1, [] { return 333333u; }), StoreResult::NotFound);
 }
 
 TEST_F(StoreTest, RoomNumbersAreUniqueAmongOpenRooms) {
@@ -93,69 +94,75 @@ TEST_F(StoreTest, RoomNumbersAreUniqueAmongOpenRooms) {
     std::vector<uint32_t> picks = {111111, 111111, 111111, 222222};
     size_t i = 0;
     auto pick = [&] { return picks[std::min(i++, picks.size() - 1)]; };
-    RoomRecord a, b;
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, pick, &a), StoreResult::Ok);
-    ASSERT_EQ(db_->createRoom(1, 2, rule(), 1, pick, &b), StoreResult::Ok);
-    EXPECT_EQ(a.number, 111111u);
-    EXPECT_EQ(b.number, 222222u);
+    auto a = db_->createRoom(1, 1, rule(), 1, pick);
+    auto b = db_->createRoom(1, 2, rule(), 1, pick);
+    ASSERT_EQ(a, StoreResult::Ok);
+    ASSERT_EQ(b, StoreResult::Ok);
+    EXPECT_EQ(a->number, 111111u);
+    EXPECT_EQ(b->number, 222222u);
     EXPECT_EQ(db_->findOpenRoom(222222)->serverId, 2);
     // A closed room's number may be used again.
-    ASSERT_EQ(db_->closeRoom(a.roomId, "test", false), StoreResult::Ok);
-    RoomRecord c;
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 111111u; }, &c), StoreResult::Ok);
-    EXPECT_NE(c.roomId, a.roomId);
+    ASSERT_EQ(db_->closeRoom(a->roomId, "test", false), StoreResult::Ok);
+    auto c = db_->createRoom(1, 1, rule(), 1, [] { return 111111u; });
+    ASSERT_EQ(c, StoreResult::Ok);
+    EXPECT_NE(c->roomId, a->roomId);
 }
 
 TEST_F(StoreTest, DissolveBeforeFirstHandRefundsOnce) {
-    RoomRecord r;
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 654321u; }, &r), StoreResult::Ok);
+    auto created = db_->createRoom(1, 1, rule(), 2, [] { return 654321u; });
+    ASSERT_EQ(created, StoreResult::Ok);
+    const RoomRecord r = *created;
     ASSERT_EQ(db_->addMember(r.roomId, 1, 0), StoreResult::Ok);
     ASSERT_EQ(db_->addMember(r.roomId, 2, 1), StoreResult::Ok);
     EXPECT_EQ(db_->openRoomOfUser(2)->number, 654321u);
-    EXPECT_EQ(db_->members(r.roomId).size(), 2u);
+    EXPECT_EQ(db_->members(r.roomId)->size(), 2u);
     EXPECT_EQ(db_->closeRoom(r.roomId, "dissolved", true), StoreResult::Ok);
     EXPECT_EQ(cards(1), 3);
     EXPECT_EQ(db_->closeRoom(r.roomId, "dissolved", true), StoreResult::Ok);
     EXPECT_EQ(cards(1), 3);
-    EXPECT_FALSE(db_->openRoomOfUser(2));
-    EXPECT_FALSE(db_->findOpenRoom(654321));
+    EXPECT_TRUE(db_->openRoomOfUser(2).isNotFound());
+    EXPECT_TRUE(db_->findOpenRoom(654321).isNotFound());
 }
 
 TEST_F(StoreTest, RestartClosesRoomsAndRefundsOnlyUnplayedOnes) {
     db_->addRoomCards(1, 10);
-    RoomRecord unplayed, played, elsewhere;
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 111111u; }, &unplayed), StoreResult::Ok);
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 222222u; }, &played), StoreResult::Ok);
-    ASSERT_EQ(db_->createRoom(1, 2, rule(), 2, [] { return 333333u; }, &elsewhere), StoreResult::Ok);
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 111111u; }), StoreResult::Ok);
+    auto played = db_->createRoom(1, 1, rule(), 2, [] { return 222222u; });
+    ASSERT_EQ(played, StoreResult::Ok);
+    ASSERT_EQ(db_->createRoom(1, 2, rule(), 2, [] { return 333333u; }), StoreResult::Ok);
     MatchRecord m;
-    m.roomId = played.roomId;
-    m.roomNumber = played.number;
+    m.roomId = played->roomId;
+    m.roomNumber = played->number;
     m.gameNumber = "G-played";
     m.ownerId = 1;
-    ASSERT_EQ(db_->beginMatch(&m), StoreResult::Ok);
+    auto matchId = db_->beginMatch(m);
+    ASSERT_EQ(matchId, StoreResult::Ok);
+    m.matchId = *matchId;
     RoundRecord r;
     r.matchId = m.matchId;
     r.roundNo = 1;
     ASSERT_EQ(db_->saveRound(r), StoreResult::Ok);
     EXPECT_EQ(cards(1), 13 - 6);
-    EXPECT_EQ(db_->closeRoomsOfServer(1, "server restarted"), 2);
+    EXPECT_EQ(db_->closeRoomsOfServer(1, "server restarted").value(), 2);
     EXPECT_EQ(cards(1), 13 - 6 + 2);  // only the unplayed room of server 1
-    EXPECT_FALSE(db_->findOpenRoom(111111));
-    EXPECT_FALSE(db_->findOpenRoom(222222));
+    EXPECT_TRUE(db_->findOpenRoom(111111).isNotFound());
+    EXPECT_TRUE(db_->findOpenRoom(222222).isNotFound());
     EXPECT_TRUE(db_->findOpenRoom(333333));
 }
 
 TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
-    RoomRecord room;
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 100200u; }, &room), StoreResult::Ok);
+    auto room = db_->createRoom(1, 1, rule(), 1, [] { return 100200u; });
+    ASSERT_EQ(room, StoreResult::Ok);
     MatchRecord m;
-    m.roomId = room.roomId;
-    m.roomNumber = room.number;
+    m.roomId = room->roomId;
+    m.roomNumber = room->number;
     m.gameNumber = "G-1";
     m.ownerId = 1;
     m.rule = rule();
     for (int c = 0; c < 4; ++c) m.players[c] = {uint32_t(c + 1), "p" + std::to_string(c), {}};
-    ASSERT_EQ(db_->beginMatch(&m), StoreResult::Ok);
+    auto matchId = db_->beginMatch(m);
+    ASSERT_EQ(matchId, StoreResult::Ok);
+    m.matchId = *matchId;
     RoundRecord r;
     r.matchId = m.matchId;
     r.roundNo = 1;
@@ -167,9 +174,10 @@ TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
     r.playRecord = "0,S11,";
     r.players[2] = {3, 6, 0, 0, 6};
     r.players[0] = {1, -2, 0, 0, -2};
-    int64_t rid = 0;
-    ASSERT_EQ(db_->saveRound(r, &rid), StoreResult::Ok);
-    EXPECT_EQ(db_->saveRound(r), StoreResult::Error);  // the same round twice is refused
+    auto saved = db_->saveRound(r);
+    ASSERT_EQ(saved, StoreResult::Ok);
+    const int64_t rid = *saved;
+    EXPECT_EQ(db_->saveRound(r), StoreResult::Conflict);  // the same round twice is refused
     m.handsPlayed = 1;
     m.endReason = "finished";
     m.players[2].counters = {0, 6, 0, 0, 1, 0, 0};
@@ -181,32 +189,31 @@ TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
     EXPECT_EQ(got->handsPlayed, 1);
     EXPECT_EQ(got->players[2].counters[1], 6);
     EXPECT_EQ(got->players[0].counters[6], 1);
-    auto rounds = db_->roundsOfMatch(m.matchId);
+    auto rounds = db_->roundsOfMatch(m.matchId).value();
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_EQ(rounds[0].playRecord, "0,S11,");
     EXPECT_EQ(rounds[0].players[0].score, -2);
-    EXPECT_EQ(db_->matchesOfUser(3, 10), std::vector<int64_t>{m.matchId});
+    EXPECT_EQ(db_->matchesOfUser(3, 10).value(), std::vector<int64_t>{m.matchId});
 
-    std::string code, again;
-    ASSERT_EQ(db_->shareCodeForRound(rid, &code), StoreResult::Ok);
-    EXPECT_LE(code.size(), 12u);
-    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos);
-    ASSERT_EQ(db_->shareCodeForRound(rid, &again), StoreResult::Ok);
-    EXPECT_EQ(code, again);
-    EXPECT_EQ(db_->roundOfShareCode(code), rid);
-    EXPECT_FALSE(db_->roundOfShareCode("000"));
+    auto code = db_->shareCodeForRound(rid);
+    ASSERT_EQ(code, StoreResult::Ok);
+    EXPECT_LE(code->size(), 12u);
+    EXPECT_EQ(code->find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(db_->shareCodeForRound(rid).value(), *code);
+    EXPECT_EQ(db_->roundOfShareCode(*code).value(), rid);
+    EXPECT_TRUE(db_->roundOfShareCode("000").isNotFound());
+    EXPECT_TRUE(db_->shareCodeForRound(rid + 1000).isNotFound());
 }
 
 TEST_F(StoreTest, TwoConnectionsShareOneFile) {
     std::string err;
     auto other = Store::open(path_, &err);
     ASSERT_TRUE(other) << err;
-    RoomRecord r;
-    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 424242u; }, &r), StoreResult::Ok);
+    ASSERT_EQ(db_->createRoom(1, 1, rule(), 1, [] { return 424242u; }), StoreResult::Ok);
     auto seen = other->findOpenRoom(424242);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->serverId, 1);
-    EXPECT_EQ(other->createRoom(1, 2, rule(), 1, [] { return 424242u; }, &r), StoreResult::Error);
+    EXPECT_EQ(other->createRoom(1, 2, rule(), 1, [] { return 424242u; }), StoreResult::Error);
     EXPECT_EQ(cards(1), 2);  // the failed attempt gave its card back
 }
 

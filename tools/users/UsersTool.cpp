@@ -85,27 +85,28 @@ int main(int argc, char** argv) {
         std::string secret;
         if (!u.userId || !u.gameId || u.nickname.empty() || !readSecret(opt, &secret)) return usage();
         auto r = db->createUser(u, secret);
-        if (r != store::StoreResult::Ok) {
-            fprintf(stderr, "mj_users: cannot add user %u: %s\n", id, store::toString(r));
+        if (!r) {
+            fprintf(stderr, "mj_users: cannot add user %u: %s %s\n", id, store::toString(r.status()),
+                    r.error().c_str());
             return 1;
         }
         printf("added user %u (game id %u, %s) with %d room cards\n", id, u.gameId, u.nickname.c_str(), u.roomCards);
         return 0;
     }
     if (command == "cards") {
-        int now = 0;
-        auto r = db->addRoomCards(id, static_cast<int>(num(opt, "--add", 0)), &now);
-        if (r != store::StoreResult::Ok) {
-            fprintf(stderr, "mj_users: cannot change cards of %u: %s\n", id, store::toString(r));
+        auto r = db->addRoomCards(id, static_cast<int>(num(opt, "--add", 0)));
+        if (!r) {
+            fprintf(stderr, "mj_users: cannot change cards of %u: %s %s\n", id, store::toString(r.status()),
+                    r.error().c_str());
             return 1;
         }
-        printf("user %u now has %d room cards\n", id, now);
+        printf("user %u now has %d room cards\n", id, *r);
         return 0;
     }
     if (command == "show") {
         auto u = db->findUser(id);
         if (!u) {
-            fprintf(stderr, "mj_users: no user %u\n", id);
+            fprintf(stderr, "mj_users: no user %u%s%s\n", id, u.isError() ? ": " : "", u.error().c_str());
             return 1;
         }
         printf("user %u game id %u name %s gender %u face %u cards %d\n", u->userId, u->gameId, u->nickname.c_str(),

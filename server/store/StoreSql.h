@@ -1,0 +1,81 @@
+#pragma once
+// Helpers shared by the store's source files (not part of its interface).
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "server/store/Records.h"
+#include "server/store/Result.h"
+#include "server/store/Statement.h"
+
+namespace store::sql {
+
+// A failed step as a Result: SQLITE_CONSTRAINT becomes `onConstraint` when given, anything else
+// is an Error with SQLite's text.
+template <typename T>
+Result<T> failure(const Statement& s, int rc, StoreResult onConstraint = StoreResult::Error) {
+    if ((rc & 0xff) == SQLITE_CONSTRAINT && onConstraint != StoreResult::Error)
+        return Result<T>::fail(onConstraint, s.error());
+    return Result<T>::error(s.failure(rc));
+}
+
+// Runs a statement without rows; Ok on SQLITE_DONE.
+inline Status run(Statement& s, StoreResult onConstraint = StoreResult::Error) {
+    const int rc = s.exec();
+    if (rc == SQLITE_DONE) return okStatus();
+    return failure<Done>(s, rc, onConstraint);
+}
+
+// Holds a transaction begun with BEGIN IMMEDIATE and rolls it back unless commit() ran. The
+// write lock is taken at the start, so a busy store fails before anything is read.
+class Transaction {
+  public:
+    explicit Transaction(sqlite3* db) : db_(db) {
+        char* msg = nullptr;
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, &msg);
+        if (rc == SQLITE_OK) {
+            open_ = true;
+        } else {
+            status_ = Status::error(std::string(msg ? msg : sqlite3_errmsg(db_)) + " (code " +
+                                    std::to_string(rc) + ", beginning a transaction)");
+        }
+        sqlite3_free(msg);
+    }
+    ~Transaction() {
+        if (open_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Ok when the transaction is open.
+    const Status& begun() const { return status_; }
+    Status commit() {
+        char* msg = nullptr;
+        const int rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, &msg);
+        Status s = okStatus();
+        if (rc == SQLITE_OK) {
+            open_ = false;
+        } else {
+            s = Status::error(std::string(msg ? msg : sqlite3_errmsg(db_)) + " (code " + std::to_string(rc) +
+                              ", committing)");
+        }
+        sqlite3_free(msg);
+        return s;
+    }
+
+  private:
+    sqlite3* db_;
+    bool open_ = false;
+    Status status_ = okStatus();
+};
+
+}  // namespace store::sql
+
+namespace store {
+// The users columns every user read selects, and the record they make from column `first` on.
+extern const char* const kUserColumns;
+UserRecord readUser(const Statement& s, int first);
+// A login secret is 32 lowercase hex digits; nothing else is looked up as one.
+bool looksLikeSecret(const std::string& text);
+}  // namespace store

@@ -1,0 +1,87 @@
+#include "server/web/SoapFuzz.h"
+
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "server/web/DevWeChat.h"
+#include "server/web/Operations.h"
+#include "server/web/SoapEnvelope.h"
+#include "server/web/SoapResponse.h"
+
+namespace server::web {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "soap fuzz: %s\n", what);
+    std::abort();
+}
+
+// What an XML reader gives back for a text: line ends normalised, the characters XML cannot
+// carry gone.
+std::string asRead(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else if (c >= 0x20 || c == '\t' || c == '\n') {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The client's reading of an answer: four first child elements down, the first child's text.
+bool resultOf(const std::string& xml, std::string* out) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return false;
+    const tinyxml2::XMLElement* e = doc.FirstChildElement();
+    for (int i = 0; i < 3 && e; ++i) e = e->FirstChildElement();
+    if (!e) return false;
+    const tinyxml2::XMLNode* t = e->FirstChild();
+    *out = t && t->ToText() ? t->Value() : "";
+    return true;
+}
+
+}  // namespace
+
+int soapEnvelopeFuzzOne(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    soap::Request req;
+    soap::Fault fault;
+    const std::string ns = "http://tempuri.org/";
+    if (soap::parseRequest(input, ns, &req, &fault)) {
+        if (req.method.empty()) fail("accepted an empty operation name");
+        std::string joined;
+        for (const auto& [name, value] : req.params) {
+            if (name.empty()) fail("accepted an empty parameter name");
+            if (!soap::isUtf8(value)) fail("accepted a value that is not UTF-8");
+            joined += value;
+        }
+        joined += req.headerUser + req.headerPassword;
+        // Only the service's own operation names are ever written into an answer.
+        const Operation* op = findOperation(req.method);
+        const std::string answer = soap::resultEnvelope(op ? op->method : "GetBindMode", ns, joined);
+        std::string back;
+        if (!resultOf(answer, &back)) fail("an answer is not well-formed");
+        if (back != asRead(joined)) fail("a text did not come back out of its answer");
+    } else if (fault.text.empty()) {
+        fail("a refusal without a reason");
+    }
+    std::string back;
+    if (!resultOf(soap::faultEnvelope(soap::FaultCode::Client, input), &back))
+        fail("a fault is not well-formed");
+
+    DevCode code;
+    std::string why;
+    if (readDevCode(input, "key", 1700000000, 300, &code, &why) && code.profile.openId.empty())
+        fail("a development code without an open id");
+    return 0;
+}
+
+}  // namespace server::web

@@ -1,0 +1,102 @@
+// mj_web_server: the reference web service.
+//
+//   mj_web_server --port 7680 --store PATH [--host 127.0.0.1] [--config FILE] [--files DIR]
+//                 [--public-url URL] [--log-level debug|info|warn|error]
+//
+// --config reads a settings file (WebSettings.h, README.md): the header credentials and the keys
+// belong there, never on the command line. SIGINT or SIGTERM stops the server cleanly: the
+// requests being answered finish, then the store is closed.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server/web/WebLog.h"
+#include "server/web/WebServer.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: mj_web_server --port N --store PATH [--host ADDR] [--config FILE] [--files DIR]\n"
+                 "                     [--public-url URL] [--log-level debug|info|warn|error]\n");
+    return 2;
+}
+
+bool parsePort(const char* text, std::uint16_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v > 65535) return false;
+    *out = static_cast<std::uint16_t>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace server::web;
+    WebSettings settings;
+    LogLevel level = LogLevel::Info;
+    std::string configPath, host, files, publicUrl, storePath;
+    bool havePort = false;
+    std::uint16_t port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const char* value = argv[++i];
+        if (arg == "--port" && parsePort(value, &port))
+            havePort = true;
+        else if (arg == "--store")
+            storePath = value;
+        else if (arg == "--host")
+            host = value;
+        else if (arg == "--config")
+            configPath = value;
+        else if (arg == "--files")
+            files = value;
+        else if (arg == "--public-url")
+            publicUrl = value;
+        else if (arg == "--log-level" && parseLogLevel(value, &level)) {
+        } else {
+            return usage();
+        }
+    }
+    setLogLevel(level);
+    if (!configPath.empty()) {
+        std::string error;
+        if (!loadSettings(configPath, &settings, &error)) {
+            webLog(LogLevel::Error, "%s", error.c_str());
+            return 2;
+        }
+    }
+    // The command line wins over the file.
+    if (havePort) settings.port = port;
+    if (!storePath.empty()) settings.storePath = storePath;
+    if (!host.empty()) settings.host = host;
+    if (!files.empty()) settings.fileDir = files;
+    if (!publicUrl.empty()) settings.publicBaseUrl = publicUrl;
+    if (settings.storePath.empty()) return usage();
+
+    // The signals are taken by sigwait below, never by a handler on another thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    auto server = WebServer::start(settings, &error);
+    if (!server) {
+        webLog(LogLevel::Error, "%s", error.c_str());
+        return 1;
+    }
+    int sig = 0;
+    sigwait(&signals, &sig);
+    webLog(LogLevel::Info, "signal %d: stopping", sig);
+    server->stop();
+    return 0;
+}

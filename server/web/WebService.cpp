@@ -1,0 +1,253 @@
+#include "server/web/WebService.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <set>
+
+#include "server/web/Crypto.h"
+#include "server/web/Json.h"
+#include "server/web/Operations.h"
+#include "server/web/Params.h"
+#include "server/web/SoapEnvelope.h"
+#include "server/web/SoapResponse.h"
+#include "server/web/WebLog.h"
+
+namespace server::web {
+
+namespace {
+
+constexpr std::size_t kMaxPaymentBytes = 4096;
+
+std::string mediaType(std::string_view contentType) {
+    std::string t(contentType.substr(0, contentType.find(';')));
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return t;
+}
+
+HttpAnswer fault(int status, soap::FaultCode code, const std::string& text) {
+    return {status, "text/xml; charset=utf-8", soap::faultEnvelope(code, text)};
+}
+
+HttpAnswer json(int status, const std::string& body) {
+    return {status, "application/json; charset=utf-8", body};
+}
+
+HttpAnswer paymentAnswer(int status, bool ok, const char* reason, bool credited = false, int cards = -1) {
+    JsonWriter j;
+    j.beginObject().field("result", ok ? "SUCCESS" : "FAIL");
+    if (ok) j.flag("credited", credited);
+    if (cards >= 0) j.field("room_cards", cards);
+    if (reason) j.field("reason", reason);
+    j.endObject();
+    return json(status, j.text());
+}
+
+HttpAnswer plain(int status, const char* text) {
+    return {status, "text/plain; charset=utf-8", text};
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+HttpAnswer soapFault(int status, int faultCode, const std::string& text) {
+    return fault(status, static_cast<soap::FaultCode>(faultCode), text);
+}
+
+std::string paymentSignature(const std::string& key, const std::string& prepayId, std::int64_t totalFee) {
+    return hmacSha256Hex(key, "prepay_id=" + prepayId + "&total_fee=" + std::to_string(totalFee));
+}
+
+WebService::WebService(const WebSettings& settings, StorePool& pool, FileStore& files)
+    : settings_(settings), pool_(pool), files_(files) {}
+
+std::int64_t WebService::now() const {
+    return settings_.now ? settings_.now() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::size_t WebService::bodyLimit(std::string_view path) const {
+    if (path == kServicePath) return settings_.maxSoapBytes;
+    if (path == "/pay/notify") return kMaxPaymentBytes;
+    if (startsWith(path, "/avatar/")) return settings_.maxAvatarBytes;
+    if (startsWith(path, "/voice/")) return settings_.maxVoiceBytes;
+    return 0;
+}
+
+HttpAnswer WebService::handle(const HttpRequest& r) {
+    if (r.path == kServicePath) {
+        if (r.method != "POST") return fault(405, soap::FaultCode::Client, "The service takes POST requests");
+        return soap(r);
+    }
+    if (r.path == "/pay/notify") {
+        if (r.method != "POST") return plain(405, "POST only");
+        return paymentNotify(r);
+    }
+    if (startsWith(r.path, "/avatar/")) return avatar(r);
+    if (startsWith(r.path, "/voice/")) return voice(r);
+    return plain(404, "not found");
+}
+
+HttpAnswer WebService::soap(const HttpRequest& r) {
+    using soap::FaultCode;
+    const auto started = std::chrono::steady_clock::now();
+    if (r.body.size() > settings_.maxSoapBytes)
+        return fault(413, FaultCode::Client, "The request is too large");
+    if (mediaType(r.contentType) != "text/xml")
+        return fault(415, FaultCode::Client, "A SOAP 1.1 request is sent as text/xml");
+    soap::Request req;
+    soap::Fault f;
+    if (!soap::parseRequest(r.body, settings_.soapNamespace, &req, &f)) {
+        WEB_INFO("soap request from %s refused: %s", r.peer.c_str(), f.text.c_str());
+        return fault(500, f.code, f.text);
+    }
+    // Both credentials are always compared, each in constant time.
+    const bool userOk = sameSecret(req.headerUser, settings_.headerUser);
+    const bool passwordOk = sameSecret(req.headerPassword, settings_.headerPassword);
+    if (!req.haveCredentials || !(userOk & passwordOk)) {
+        WEB_WARN("soap request from %s refused: %s header credentials", r.peer.c_str(),
+                 req.haveCredentials ? "wrong" : "no");
+        return fault(500, FaultCode::Client, "Unauthorized: the header credentials are missing or wrong");
+    }
+    const Operation* op = findOperation(req.method);
+    if (!op) {
+        WEB_INFO("soap request from %s: unknown operation", r.peer.c_str());
+        return fault(500, FaultCode::Client, "Unknown operation: " + req.method);
+    }
+    if (r.haveSoapAction) {
+        std::string_view action = r.soapAction;
+        if (action.size() >= 2 && action.front() == '"' && action.back() == '"')
+            action = action.substr(1, action.size() - 2);
+        if (action != settings_.soapNamespace + op->method)
+            return fault(500, FaultCode::Client,
+                         "The SOAPAction header does not name the operation in the body");
+    }
+    Params params;
+    for (const auto& [name, value] : req.params) {
+        bool known = false;
+        for (const char* expected : op->params) known = known || name == expected;
+        if (!known)
+            return fault(500, FaultCode::Client, std::string(op->method) + " takes no parameter " + name);
+        if (!params.emplace(name, value).second)
+            return fault(500, FaultCode::Client, "Parameter " + name + " given twice");
+    }
+    for (const char* expected : op->params)
+        if (!params.count(expected))
+            return fault(500, FaultCode::Client,
+                         std::string(op->method) + " needs the parameter " + expected);
+
+    std::string result;
+    {
+        auto lease = pool_.take();
+        CallContext call{*lease, settings_, now(), r.peer};
+        result = op->handler(call, params);
+    }
+    if (logEnabled(LogLevel::Debug)) {
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        WEB_DEBUG("%s from %s answered in %lld us", op->method, r.peer.c_str(),
+                  static_cast<long long>(us.count()));
+    }
+    return {200, "text/xml; charset=utf-8",
+            soap::resultEnvelope(op->method, settings_.soapNamespace, result)};
+}
+
+HttpAnswer WebService::paymentNotify(const HttpRequest& r) {
+    if (r.body.size() > kMaxPaymentBytes) return paymentAnswer(413, false, "too large");
+    rapidjson::Document doc;
+    doc.Parse(r.body.data(), r.body.size());
+    if (doc.HasParseError() || !doc.IsObject()) return paymentAnswer(400, false, "not a JSON object");
+    auto id = doc.FindMember("prepay_id");
+    auto fee = doc.FindMember("total_fee");
+    auto sign = doc.FindMember("sign");
+    if (id == doc.MemberEnd() || !id->value.IsString() || fee == doc.MemberEnd() || !fee->value.IsInt64() ||
+        sign == doc.MemberEnd() || !sign->value.IsString())
+        return paymentAnswer(400, false, "needs prepay_id, total_fee and sign");
+    const std::string prepayId(id->value.GetString(), id->value.GetStringLength());
+    const std::int64_t totalFee = fee->value.GetInt64();
+    if (!params::token(prepayId, 64)) return paymentAnswer(400, false, "bad prepay_id");
+    const std::string signature(sign->value.GetString(), sign->value.GetStringLength());
+    if (!sameSecret(signature, paymentSignature(settings_.paymentKey, prepayId, totalFee))) {
+        WEB_WARN("payment: a confirmation of order %s from %s has a bad signature: nothing added",
+                 prepayId.c_str(), r.peer.c_str());
+        return paymentAnswer(403, false, "bad signature");
+    }
+    if (totalFee <= 0 || totalFee % 100 != 0) {
+        WEB_WARN("payment: order %s confirmed with %lld fen, not whole yuan: nothing added", prepayId.c_str(),
+                 static_cast<long long>(totalFee));
+        return paymentAnswer(400, false, "amount is not the order's price");
+    }
+    auto lease = pool_.take();
+    auto done =
+        lease->confirmOrder(prepayId, static_cast<int>(std::min<std::int64_t>(totalFee / 100, INT32_MAX)));
+    switch (done.status()) {
+        case store::StoreResult::Ok:
+            WEB_INFO("payment: order %s paid, user %u now has %d room cards", prepayId.c_str(),
+                     done->order.userId, done->roomCards);
+            return paymentAnswer(200, true, nullptr, true, done->roomCards);
+        case store::StoreResult::Conflict:
+            WEB_WARN("payment: order %s confirmed again from %s: nothing added", prepayId.c_str(),
+                     r.peer.c_str());
+            return paymentAnswer(200, true, nullptr, false);
+        case store::StoreResult::NotFound:
+            WEB_WARN("payment: confirmation of unknown order %s from %s", prepayId.c_str(), r.peer.c_str());
+            return paymentAnswer(404, false, "no such order");
+        case store::StoreResult::Refused:
+            WEB_WARN("payment: order %s confirmed with a wrong amount: nothing added", prepayId.c_str());
+            return paymentAnswer(400, false, "amount is not the order's price");
+        default:
+            WEB_WARN("payment: order %s not confirmed, the store failed: %s", prepayId.c_str(),
+                     done.error().c_str());
+            return paymentAnswer(503, false, "try again");
+    }
+}
+
+HttpAnswer WebService::avatar(const HttpRequest& r) {
+    const std::string_view rest = r.path.substr(std::string_view("/avatar/").size());
+    FileAnswer a;
+    if (r.method == "GET") {
+        a = files_.getAvatar(rest);
+    } else if (r.method == "PUT" || r.method == "POST") {
+        std::uint32_t user = 0;
+        if (!params::userId(std::string(r.userHeader), &user) || r.passwordHeader.empty() ||
+            r.passwordHeader.size() > 128)
+            return plain(401, "X-Mj-User and X-Mj-Password name the avatar's owner");
+        auto lease = pool_.take();
+        auto who = lease->authenticate(user, std::string(r.passwordHeader));
+        if (who.isError()) {
+            WEB_WARN("avatar: sign-in of user %u not checked, the store failed: %s", user,
+                     who.error().c_str());
+            return plain(503, "try again");
+        }
+        if (!who) {
+            WEB_INFO("avatar: upload for user %u refused from %s: bad credentials", user, r.peer.c_str());
+            return plain(401, "bad credentials");
+        }
+        a = files_.putAvatar(rest, r.contentType, r.body, user);
+    } else {
+        return plain(405, "GET or PUT");
+    }
+    return {a.status, a.contentType, std::move(a.body)};
+}
+
+HttpAnswer WebService::voice(const HttpRequest& r) {
+    const std::string_view name = r.path.substr(std::string_view("/voice/").size());
+    FileAnswer a;
+    if (r.method == "GET")
+        a = files_.getVoice(name, now());
+    else if (r.method == "PUT")
+        a = files_.putVoice(name, r.contentType, r.body, now());
+    else
+        return plain(405, "GET or PUT");
+    if (a.status >= 400 && r.method == "PUT")
+        WEB_INFO("voice: upload refused (%d) from %s", a.status, r.peer.c_str());
+    return {a.status, a.contentType, std::move(a.body)};
+}
+
+}  // namespace server::web
