@@ -276,3 +276,13 @@ TEST(EnvelopeBlocks, EveryOperationOfTheTableHasAnExpectedEnvelope) {
     for (const webwire::Operation* op : webwire::kAllOperations) EXPECT_EQ(webwire::findOperation(op->method), op);
     EXPECT_EQ(webwire::findOperation("NoSuchMethod"), nullptr);
 }
+
+TEST_F(EnvelopeTest, ALargeEnvelopeArrivesWhole) {
+    const std::string code(20000, 'x');
+    ws()->requestWechatLogin(code, false);
+    ASSERT_TRUE(settle());
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find("<code>" + code + "</code>"), std::string::npos);
+    EXPECT_EQ(requests[0].header("Content-Length"), std::to_string(requests[0].body.size()));
+}
