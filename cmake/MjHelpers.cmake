@@ -7,17 +7,32 @@ function(mj_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# mj_gtest(name SOURCES ... DEPS ...): a GoogleTest binary; every test case becomes
-# its own CTest entry, so each test runs in a fresh process.
+# mj_gtest(name [END_TO_END] SOURCES ... DEPS ...): a GoogleTest binary; every test case becomes
+# its own CTest entry, so each test runs in a fresh process. A unit-test binary also gets one entry
+# that runs all its cases in one process, shuffled, twice, so that state left in a singleton fails.
+# END_TO_END binaries (several processes and servers a case) take a lock and several processors
+# instead, so that a parallel run on a small machine does not starve them.
 function(mj_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "END_TO_END" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_END_TO_END)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}" RESOURCE_LOCK end_to_end PROCESSORS 4
+      DISCOVERY_TIMEOUT 60)
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      DISCOVERY_TIMEOUT 60)
+    add_test(NAME ${name}.AllCasesInOneProcessShuffledTwice
+             COMMAND ${name} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name}.AllCasesInOneProcessShuffledTwice
+                         PROPERTIES ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
 endfunction()
 
 # mj_bench(name SOURCES ... DEPS ...): a Google Benchmark binary (not part of the tests).

@@ -132,9 +132,11 @@ void HttpClient::workerLoop() {
         // The request and response go with the completion; they are released on the main thread
         // whether it runs or is dropped unrun (the queue is cleared at shutdown).
         auto owned = std::make_shared<Completion>(req, resp);
+        ++finished_;
         Director::getInstance()->getScheduler()->performFunctionInMainThread([this, id, owned] {
             // A completion that outlives its client (shutdown) is dropped without a callback.
             if (g_http && g_http->id_ == id) {
+                --finished_;
                 --pending_;
                 if (owned->request->getCallback()) owned->request->getCallback()(this, owned->response);
             }
@@ -175,8 +177,12 @@ void HttpClient::workerLoop() {
                     if (req->getRequestType() == HttpRequest::Type::PUT)
                         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
                     break;
-                case HttpRequest::Type::DELETE: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
-                default: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+                case HttpRequest::Type::DELETE:
+                    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+                    break;
+                default:
+                    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+                    break;
             }
             running[e] = job;
             curl_multi_add_handle(multi, e);

@@ -24,7 +24,7 @@ class HttpClient;
 class HttpResponse;
 
 class HttpRequest : public Ref {
-public:
+  public:
     enum class Type { GET, POST, PUT, DELETE };
     using Callback = std::function<void(HttpClient*, HttpResponse*)>;
 
@@ -46,7 +46,7 @@ public:
     void setUserData(void* d) { userData_ = d; }
     void* getUserData() const { return userData_; }
 
-private:
+  private:
     std::string url_;
     Type type_ = Type::GET;
     std::vector<char> data_;
@@ -57,7 +57,7 @@ private:
 };
 
 class HttpResponse : public Ref {
-public:
+  public:
     explicit HttpResponse(HttpRequest* req);
     ~HttpResponse() override;
 
@@ -73,7 +73,7 @@ public:
     void setResponseCode(long c) { code_ = c; }
     void setErrorBuffer(const std::string& e) { error_ = e; }
 
-private:
+  private:
     HttpRequest* request_;
     bool succeed_ = false;
     long code_ = -1;
@@ -83,7 +83,7 @@ private:
 };
 
 class HttpClient {
-public:
+  public:
     static constexpr const char* kTimeoutText = "The request timed out.";
 
     static HttpClient* getInstance();
@@ -98,8 +98,10 @@ public:
     int getTimeoutForRead() const { return readTimeout_; }
     // Requests sent whose completion has not yet run on the main thread.
     int pendingCount() const { return pending_.load(); }
+    // Of those, the ones the worker has finished, waiting for a frame of the main thread.
+    int finishedCount() const { return finished_.load(); }
 
-private:
+  private:
     HttpClient();
     ~HttpClient();
     void workerLoop();
@@ -110,6 +112,7 @@ private:
     std::deque<Job*> incoming_;
     std::atomic<bool> stop_{false};
     std::atomic<int> pending_{0};
+    std::atomic<int> finished_{0};
     std::atomic<int> connectTimeout_{30};
     std::atomic<int> readTimeout_{60};
     void* multi_ = nullptr;

@@ -1,4 +1,5 @@
-// Software rendering of a full mahjong table at 1280 x 720: a felt background, 136 tile
+// Software rendering of a synthetic mahjong table at 1280 x 720 (engine only; bench_table_render
+// draws the live table as the client builds it): a felt background, 136 tile
 // sprites (bodies with rounded, translucent corners and a face on the face-up ones; side
 // seats rotated, smaller kinds scaled) and the table's labels. BM_SoftwareFrame is a whole
 // frame drawn; BM_TreeUpdateOnly the same frame without drawing (actions, schedules and

@@ -1,4 +1,8 @@
-// Cost of the win test and the shape analysis per call, with heap allocations counted per call.
+// Cost of the win test and the shape analysis per call, with heap allocations counted per call:
+// the client's analysis (rules/) beside the room server's own win test (server/game). Hands are
+// dealt from the real deck, with honour tiles (136) and without (108), so that what each test
+// rejects early shows: "honours" is the share of hands holding an honour tile, "hu/call" the share
+// that wins.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +12,8 @@
 
 #include "bench/rules/AllocCounter.h"
 #include "rules/LocalGameLogic.h"
+#include "server/game/HandAnalysis.h"
+#include "server/game/Tile.h"
 
 namespace {
 
@@ -17,6 +23,8 @@ struct Hand {
     Counts counts{};  // 13 tiles
     uint8_t current;  // the 14th
     Counts full{};    // all 14
+    server::game::TileCounts server{};  // all 14, as the server counts them
+    bool honours = false;
 };
 
 Counts countsOf(const std::vector<uint8_t>& tiles) {
@@ -29,18 +37,17 @@ Hand makeHand(std::vector<uint8_t> tiles) {
     Hand h;
     h.current = tiles.back();
     h.full = countsOf(tiles);
+    h.server = server::game::countTiles(tiles);
+    h.honours = std::any_of(tiles.begin(), tiles.end(), [](uint8_t t) { return (t >> 4) == 3; });
     tiles.pop_back();
     h.counts = countsOf(tiles);
     return h;
 }
 
-// 14 tiles dealt from the table's wall (colours 0-2, honours 1-7) with a fixed seed.
-std::vector<Hand> randomHands(size_t n) {
-    std::vector<uint8_t> wall;
-    for (int colour = 0; colour < 4; ++colour)
-        for (int f = 1; f <= (colour == 3 ? 7 : 9); ++f)
-            for (int k = 0; k < 4; ++k) wall.push_back(static_cast<uint8_t>(colour << 4 | f));
-    std::mt19937 rng(7);
+// 14 tiles dealt from a shuffled deck as the server deals it (its own tile set), fixed seed.
+std::vector<Hand> dealtHands(size_t n, bool honours) {
+    std::vector<uint8_t> wall = server::game::fullTileSet(honours);
+    std::mt19937 rng(honours ? 7 : 8);
     std::vector<Hand> hands;
     for (size_t i = 0; i < n; ++i) {
         std::shuffle(wall.begin(), wall.end(), rng);
@@ -49,13 +56,14 @@ std::vector<Hand> randomHands(size_t n) {
     return hands;
 }
 
-// Winning 14-tile hands of colours 1-2 and honours: four melds and a pair, at most four of a kind.
-std::vector<Hand> winningHands(size_t n) {
-    std::mt19937 rng(11);
+// Winning 14-tile hands of the deck's kinds: four melds and a pair, at most four of a kind.
+std::vector<Hand> winningHands(size_t n, bool honours) {
+    std::mt19937 rng(honours ? 11 : 12);
     std::vector<uint8_t> kinds;
-    for (int colour : {0x10, 0x20})
+    for (int colour : {0x00, 0x10, 0x20})
         for (int f = 1; f <= 9; ++f) kinds.push_back(static_cast<uint8_t>(colour | f));
-    for (int f = 1; f <= 7; ++f) kinds.push_back(static_cast<uint8_t>(0x30 | f));
+    if (honours)
+        for (int f = 1; f <= 7; ++f) kinds.push_back(static_cast<uint8_t>(0x30 | f));
     auto pick = [&] { return kinds[std::uniform_int_distribution<size_t>(0, kinds.size() - 1)(rng)]; };
     std::vector<Hand> hands;
     while (hands.size() < n) {
@@ -87,12 +95,22 @@ std::vector<Hand> worstHands() {
 }
 
 const std::vector<Hand>& handSet(int which) {
-    static const std::vector<Hand> sets[] = {randomHands(4096), winningHands(4096), worstHands()};
+    static const std::vector<Hand> sets[] = {dealtHands(4096, true), dealtHands(4096, false),
+                                             winningHands(4096, true), winningHands(4096, false),
+                                             worstHands()};
     return sets[which];
 }
-const char* const kSetNames[] = {"random", "winning", "worst"};
+const char* const kSetNames[] = {"dealt, 136-tile deck", "dealt, 108-tile deck", "winning, 136-tile deck",
+                                 "winning, 108-tile deck", "worst"};
 
-void BM_AnalyseChiHuCard(benchmark::State& state) {
+double honourShare(const std::vector<Hand>& hands) {
+    return static_cast<double>(
+               std::count_if(hands.begin(), hands.end(), [](const Hand& h) { return h.honours; })) /
+           static_cast<double>(hands.size());
+}
+
+// The client's win test: 13 tiles and the current one.
+void BM_ClientWinTest(benchmark::State& state) {
     const auto& hands = handSet(static_cast<int>(state.range(0)));
     BQT_CChiHuRight* right = BQT_CChiHuRight::createWithNoAutoRelease();
     size_t i = 0;
@@ -108,8 +126,29 @@ void BM_AnalyseChiHuCard(benchmark::State& state) {
     double calls = static_cast<double>(state.iterations());
     state.counters["allocs/call"] = static_cast<double>(allocationCount() - allocBefore) / calls;
     state.counters["hu/call"] = static_cast<double>(wins) / calls;
+    state.counters["honours"] = honourShare(hands);
     state.SetLabel(kSetNames[state.range(0)]);
     right->release();
+}
+
+// The room server's win test on the same fourteen tiles.
+void BM_ServerWinTest(benchmark::State& state) {
+    const auto& hands = handSet(static_cast<int>(state.range(0)));
+    size_t i = 0;
+    long wins = 0;
+    long allocBefore = allocationCount();
+    for (auto _ : state) {
+        const Hand& h = hands[i];
+        if (++i == hands.size()) i = 0;
+        const bool r = server::game::isWinningHand(h.server, 0);
+        wins += r;
+        benchmark::DoNotOptimize(r);
+    }
+    double calls = static_cast<double>(state.iterations());
+    state.counters["allocs/call"] = static_cast<double>(allocationCount() - allocBefore) / calls;
+    state.counters["hu/call"] = static_cast<double>(wins) / calls;
+    state.counters["honours"] = honourShare(hands);
+    state.SetLabel(kSetNames[state.range(0)]);
 }
 
 void BM_AnalyseCard(benchmark::State& state) {
@@ -130,12 +169,14 @@ void BM_AnalyseCard(benchmark::State& state) {
     double calls = static_cast<double>(state.iterations());
     state.counters["allocs/call"] = static_cast<double>(allocationCount() - allocBefore) / calls;
     state.counters["results/call"] = static_cast<double>(results) / calls;
+    state.counters["honours"] = honourShare(hands);
     state.SetLabel(kSetNames[state.range(0)]);
 }
 
 }  // namespace
 
-BENCHMARK(BM_AnalyseChiHuCard)->DenseRange(0, 2);
-BENCHMARK(BM_AnalyseCard)->DenseRange(0, 2);
+BENCHMARK(BM_ClientWinTest)->DenseRange(0, 4);
+BENCHMARK(BM_ServerWinTest)->DenseRange(0, 4);
+BENCHMARK(BM_AnalyseCard)->DenseRange(0, 4);
 
 BENCHMARK_MAIN();

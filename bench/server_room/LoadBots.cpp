@@ -200,7 +200,7 @@ bool BotSink::onPacket(std::uint16_t m, std::uint16_t s, const std::uint8_t* bod
             if (b_.slot == 0) {
                 sendRecord(
                     MDM_GR_WECHAT_ROOM, SUB_GR_WECHAT_CREATE_ROOM,
-                    CreateRoomRequest{RoomRule{static_cast<std::uint16_t>(handsPerMatch_), 0, 1, 2, 3, 5}});
+                    CreateRoomRequest{RoomRule{static_cast<std::uint16_t>(handsPerMatch_), 0, 1, 2, 7, 5}});
             } else {
                 sendRecord(MDM_GR_WECHAT_ROOM, SUB_GR_WECHAT_JOIN_GAME, JoinGameRequest{t.number});
             }

@@ -2,7 +2,7 @@
 // as fast as the rules allow. Prints hands per second, the time from a play until all three
 // other players have it (p50 / p99), the server's CPU use and its memory per connection.
 //
-//   bench_room_load [--tables 10,100,1000] [--threads 4] [--hands 8] [--limit 120] [--cores 2]
+//   bench_room_load [--tables 10,100,1000] [--threads 4] [--hands 4|8] [--limit 120] [--cores 2]
 //                   [--pace-ms 0]
 //
 // --pace-ms gives every bot a think time before each game action: 0 plays as fast as the rules
@@ -97,7 +97,13 @@ int main(int argc, char** argv) {
         } else if (a == "--threads") {
             threads = std::atoi(argv[i + 1]);
         } else if (a == "--hands") {
-            hands = std::atoi(argv[i + 1]);
+            // The server refuses any other match length; the bots would wait until --limit.
+            const std::string v = argv[i + 1];
+            if (v != "4" && v != "8") {
+                std::fprintf(stderr, "bench_room_load: --hands must be 4 or 8, not %s\n", v.c_str());
+                return 2;
+            }
+            hands = std::atoi(v.c_str());
         } else if (a == "--limit") {
             limit = std::atoi(argv[i + 1]);
         } else if (a == "--cores") {

@@ -282,7 +282,7 @@ class Harness {
         for (int slot = 0; slot < 4; ++slot) logon(slot);
         settle();
         send(0, wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM,
-             wire::encode(wire::CreateRoomRequest{wire::RoomRule{4, 0, 1, 2, 3, 5}}));
+             wire::encode(wire::CreateRoomRequest{wire::RoomRule{4, 0, 1, 2, 7, 5}}));
         settle();
         for (int slot = 1; slot < 4; ++slot)
             send(slot, wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_JOIN_GAME,

@@ -37,6 +37,13 @@ struct RoomRule {
     uint16_t ciBase = 0;              // 8
     uint16_t selfDrawMultiplier = 0;  // 10
     bool operator==(const RoomRule&) const = default;
+
+    // The values the create screen offers: gang base 1 to 3, ci base 5 to 10, a self-draw
+    // multiplier from gang base + 1 to 5.
+    static constexpr uint16_t kGangBaseMin = 1, kGangBaseMax = 3;
+    static constexpr uint16_t kCiBaseMin = 5, kCiBaseMax = 10;
+    static constexpr uint16_t kSelfDrawMax = 5;
+    static constexpr uint16_t selfDrawMin(uint16_t gangBase) { return static_cast<uint16_t>(gangBase + 1); }
 };
 
 // Main 1, sub 2: logon (40 bytes).

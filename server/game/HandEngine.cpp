@@ -102,7 +102,9 @@ HandEngine::Offer HandEngine::ownTurnOffer(Chair chair) const {
         offer.gangTiles.insert(offer.gangTiles.end(), added.begin(), added.end());
         std::sort(offer.gangTiles.begin(), offer.gangTiles.end());
     }
-    offer.selfDraw = !rule_.hardCi && isWinningHand(seat.hand, melds);
+    // A draw that wins both ways offers the gang ci alone: the prompt has one win button, which
+    // answers with the gang, and the gang ci always scores more than the self-draw.
+    offer.selfDraw = !rule_.hardCi && offer.gangCiTile == 0 && isWinningHand(seat.hand, melds);
 
     if (!offer.gangTiles.empty()) offer.mask |= op::kGang;
     if (offer.selfDraw || offer.gangCiTile != 0) offer.mask |= op::kWin;
@@ -210,6 +212,7 @@ Refusal HandEngine::operateOwnTurn(Chair chair, std::uint16_t code, Tile tile, b
             layOwnGang(chair, tile);
             replay_.add(chair, concealed ? order::kConcealedGang : order::kAddedGang, tile);
             drawn_ = 0;
+            startBaoCiIfReached();
             draw(chair, true);
             return Refusal::None;
         }
@@ -319,6 +322,7 @@ void HandEngine::resolveClaims() {
             emit(OperationDone{winner, discarder, op::kGang, tile});
             if (best == Answer::Gang) {
                 replay_.add(winner, order::kExposedGang, tile);
+                startBaoCiIfReached();
                 draw(winner, true);
             } else {
                 replay_.add(winner, order::kExposedGangCi, tile);
@@ -380,6 +384,10 @@ void HandEngine::draw(Chair chair, bool fromBack) {
     const Offer& o = offers_[chair];
     emit(TileDrawn{chair, tile, fromBack, o.mask, o.extraFlags, o.gangCiTile, wall_.size()});
     replay_.add(chair, order::kDraw, tile);
+    startBaoCiIfReached();
+}
+
+void HandEngine::startBaoCiIfReached() {
     if (!baoCi_ && wall_.size() <= baoCiThreshold()) {
         baoCi_ = true;
         emit(BaoCiStarted{wall_.size()});

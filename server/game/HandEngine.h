@@ -19,11 +19,15 @@
 // - When several gangs would give a gang ci, the gang-ci tile names one: a concealed gang before an
 //   added one, then the lowest tile. A win request (code 0x40) when the only win on offer is a gang
 //   ci makes that gang ci.
+// - A draw that completes the hand and also allows a gang ci offers the gang ci only: the client's
+//   prompt shows a single ci button for both, and the gang ci (ci base, plus its gang) always
+//   scores more than a self-draw (a multiplier of at most 5 against a ci base of at least 5).
 // - A gang ci scores its gang as well as the ci win. In the bao ci phase the payer pays only the
 //   win alone; the gang is paid by all three as usual.
 // - The bao ci phase begins right after the draw that leaves the wall at its threshold (9, 8 after
 //   an odd number of gangs, 7 after an even non-zero number); the tile that drawer plays is already
-//   in the phase.
+//   in the phase. A gang that raises the threshold to the wall's count (a third or fifth gang with 8
+//   tiles left) starts it at once, before its replacement draw.
 // - Claim answers must name the played tile; a pass naming another tile is refused.
 // - An aborted hand (the match dissolved) ends without a record for the players; its replay ends
 //   with 'M' and it scores nothing.
@@ -119,6 +123,8 @@ class HandEngine {
     Offer claimOffer(Chair chair, Tile played) const;
     void draw(Chair chair, bool fromBack);
     void drawOrEnd(Chair chair);
+    // Announces the bao ci phase once the wall holds no more than the threshold.
+    void startBaoCiIfReached();
     void resolveClaims();
     void takeLastDiscard();
     // Lays the gang of `tile` from the chair's own hand (concealed or added) and scores it.

@@ -104,9 +104,8 @@ void RoomService::onCreate(Session& s, const wire::CreateRoomRequest& req) {
         return;
     }
     if (auto problem = wireRuleProblem(req.rule)) {
-        ROOM_INFO("user %u: room rule refused: %.*s", s.userId, static_cast<int>(problem->size()),
-                  problem->data());
-        sitFailed(s, text::kBadRule);
+        ROOM_INFO("user %u: room rule refused: %s", s.userId, problem->log.c_str());
+        sitFailed(s, problem->player);
         return;
     }
     const wire::RoomRule rule = normalisedRule(req.rule);

@@ -11,6 +11,14 @@ inline constexpr const char* kRoomElsewhere = "您的房间在其他服务器上
 // Room cards: "%d" is the number of cards the room needs.
 inline constexpr const char* kNotEnoughCardsFmt = "房卡不足，创建该房间需要%d张房卡";
 inline constexpr const char* kBadRule = "房间规则无效，请重新选择";
+// A create-room value the create screen does not offer.
+inline constexpr const char* kBadRuleHands = "房间规则无效：局数只能是4局或8局，请重新选择";
+inline constexpr const char* kBadRuleCiKind = "房间规则无效：只能选择软次或硬次，请重新选择";
+inline constexpr const char* kBadRuleHonours = "房间规则无效：只能选择带字牌或不带字牌，请重新选择";
+inline constexpr const char* kBadRuleGangBase = "房间规则无效：杠底只能是1到3，请重新选择";
+inline constexpr const char* kBadRuleCiBase = "房间规则无效：次底只能是5到10，请重新选择";
+// "%d": the gang base, then the lowest multiplier it allows.
+inline constexpr const char* kBadRuleSelfDrawFmt = "房间规则无效：杠底为%d时自摸番只能是%d到5，请重新选择";
 inline constexpr const char* kCreateFailed = "创建房间失败，请稍后再试";
 inline constexpr const char* kInOtherRoom = "您已经在其他房间中，请先退出该房间";
 inline constexpr const char* kRoomNotFound = "房间不存在或已经解散";

@@ -1,14 +1,21 @@
 #include "server/room/WireViews.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "server/game/MatchEngine.h"
+#include "server/room/Texts.h"
 
 namespace server::room {
 
 namespace {
 
-constexpr int kMaxBase = 100;
+std::string withTwoNumbers(const char* fmt, int a, int b) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
 
 template <std::size_t N>
 void copyTiles(std::array<std::uint8_t, N>& out, const std::vector<game::Tile>& tiles) {
@@ -170,13 +177,31 @@ wire::StatusEnd endSceneRecord(const game::EndScene& s, std::uint32_t baseValue)
     return r;
 }
 
-std::optional<std::string_view> wireRuleProblem(const wire::RoomRule& rule) {
-    if (rule.handsPerMatch != 4 && rule.handsPerMatch != 8) return "a match has 4 or 8 hands";
-    if (rule.ciRule > 1) return "the ci rule is 0 (soft) or 1 (hard)";
-    for (int base : {rule.gangBase, rule.ciBase, rule.selfDrawMultiplier}) {
-        if (base > kMaxBase) return "a base value is above 100";
+std::optional<RuleProblem> wireRuleProblem(const wire::RoomRule& rule) {
+    using R = wire::RoomRule;
+    auto problem = [](std::string log, std::string player) {
+        return std::optional<RuleProblem>(RuleProblem{std::move(log), std::move(player)});
+    };
+    if (rule.handsPerMatch != 4 && rule.handsPerMatch != 8)
+        return problem("hands " + std::to_string(rule.handsPerMatch) + ": a match has 4 or 8",
+                       text::kBadRuleHands);
+    if (rule.ciRule > 1)
+        return problem("ci rule " + std::to_string(rule.ciRule) + ": 0 soft or 1 hard", text::kBadRuleCiKind);
+    if (rule.honourRule > 1)
+        return problem("honour rule " + std::to_string(rule.honourRule) + ": 1 with or 0 without",
+                       text::kBadRuleHonours);
+    if (rule.gangBase < R::kGangBaseMin || rule.gangBase > R::kGangBaseMax)
+        return problem("gang base " + std::to_string(rule.gangBase) + ": 1 to 3", text::kBadRuleGangBase);
+    if (rule.ciBase < R::kCiBaseMin || rule.ciBase > R::kCiBaseMax)
+        return problem("ci base " + std::to_string(rule.ciBase) + ": 5 to 10", text::kBadRuleCiBase);
+    const int lowest = R::selfDrawMin(rule.gangBase);
+    if (rule.selfDrawMultiplier < lowest || rule.selfDrawMultiplier > R::kSelfDrawMax) {
+        return problem("self-draw multiplier " + std::to_string(rule.selfDrawMultiplier) + ": " +
+                           std::to_string(lowest) + " to 5 with gang base " + std::to_string(rule.gangBase),
+                       withTwoNumbers(text::kBadRuleSelfDrawFmt, rule.gangBase, lowest));
     }
-    if (auto p = game::MatchEngine::ruleProblem(matchRuleOf(rule))) return p;
+    if (auto p = game::MatchEngine::ruleProblem(matchRuleOf(rule)))
+        return problem(std::string(*p), text::kBadRule);
     return std::nullopt;
 }
 

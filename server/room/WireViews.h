@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "room/wire/RoomMessages.h"
@@ -32,7 +33,12 @@ wire::StatusPlay playSceneRecord(const game::PlayScene& scene, game::Chair viewe
 wire::StatusEnd endSceneRecord(const game::EndScene& scene, std::uint32_t baseValue);
 
 // Room rules as the client sends them, checked and turned into the engine's and the store's.
-std::optional<std::string_view> wireRuleProblem(const wire::RoomRule& rule);
+struct RuleProblem {
+    std::string log;     // for the server's log
+    std::string player;  // the text the creator is shown (UTF-8)
+};
+// Refuses any value outside what the create screen offers.
+std::optional<RuleProblem> wireRuleProblem(const wire::RoomRule& rule);
 // honourRule: 1 means with honour tiles, anything else without; kept as 0 or 1.
 wire::RoomRule normalisedRule(const wire::RoomRule& rule);
 game::MatchRule matchRuleOf(const wire::RoomRule& rule);

@@ -1,17 +1,45 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <thread>
 
 #include "server/store/Store.h"
+#include "tests/server_game/TestSupport.h"
 #include "tools/matchrun/MatchHarness.h"
 #include "tools/matchrun/MatchSummary.h"
 
 namespace {
 
+// Lines of a journal or log that contain `text`.
+int countLines(const std::string& path, const std::string& text) {
+    const std::string all = readWholeFile(path);
+    int n = 0;
+    for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
+    return n;
+}
+
+// The first wall of a match where claims compete: the banker (chair 0) holds 111m 222m 333m 44m
+// 55m and the ci tile's value 5p, his only loose tile, which every bot plays first; chair 1 holds a
+// pair of 5p and is offered a peng, chair 2 waits on 5p (123456789s 11z 46p) and is offered a pi ci
+// on the same tile, which ranks higher.
+server::game::Deal competingClaimsDeal() {
+    server::game::test::Script s;
+    s.hands[0] = "111m222m333m44m55m";
+    s.fourteenth = "5p";
+    s.hands[1] = "258m369p147s34z55p";
+    s.hands[2] = "123456789s11z46p";
+    s.ci = "5p";
+    return server::game::test::buildDeal(s);
+}
+
 class MatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(harness.startServer(&error, 7)) << error;
+        ASSERT_TRUE(harness.startServer(&error, 7, firstDeals())) << error;
     }
+    virtual std::vector<server::game::Deal> firstDeals() { return {}; }
     std::array<MatchSummary, 4> run(const MatchSpec& spec) {
         runs = harness.play(spec);
         std::array<MatchSummary, 4> s;
@@ -40,7 +68,13 @@ protected:
     std::array<ClientRun, 4> runs;
 };
 
-TEST_F(MatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
+// The first hand starts with competing claims; the rest of the match is dealt from the seed.
+class ClaimsMatchTest : public MatchTest {
+  protected:
+    std::vector<server::game::Deal> firstDeals() override { return {competingClaimsDeal()}; }
+};
+
+TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
     auto s = run(MatchSpec{});
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(runs[i].exitCode, 0) << "client " << i + 1;
@@ -71,25 +105,109 @@ TEST_F(MatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
     }
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(db->findUser(MatchHarness::kFirstUser)->roomCards, 4);  // one card for four hands
+
+    // The claim path against the real server: chair 1's peng of the first 5p lost to chair 2's pi
+    // ci, and somewhere in the match a claim offer was passed (code 0 on the wire).
+    const auto rounds = db->roundsOfMatch(matches[0]);
+    ASSERT_FALSE(rounds.empty());
+    EXPECT_EQ(rounds[0].winner, 2);
+    EXPECT_EQ(rounds[0].winKind, 0x1000u);
+    EXPECT_EQ(countLines(runs[1].eventsPath, "I choose peng on 15"), 1);
+    EXPECT_EQ(countLines(runs[1].eventsPath, "my peng of 15 lost to chair 2's win"), 1);
+    int passes = 0;
+    for (const auto& r : runs) passes += countLines(r.logPath, "Send::PengGangHu: Code:0,");
+    EXPECT_GT(passes, 0) << "no claim was passed";
 }
 
-}  // namespace
+// The players' passwords are readable by their owner only, whatever the umask.
+TEST(MatchHarnessFiles, PasswordFilesAreOwnerOnlyFromTheirCreation) {
+    const mode_t old = umask(0);
+    MatchHarness harness;
+    std::string error;
+    const bool started = harness.startServer(&error, 7);
+    umask(old);
+    ASSERT_TRUE(started) << error;
+    for (int i = 1; i <= 4; ++i) {
+        struct stat st {};
+        const std::string path = harness.dir() + "/pw" + std::to_string(i);
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+        EXPECT_EQ(readWholeFile(path), "secret-" + std::to_string(MatchHarness::kFirstUser + i - 1) + "\n");
+    }
+    // Starting again over old files keeps them owner-only.
+    harness.stopServer();
+    ASSERT_TRUE(harness.startServer(&error, 7)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat((harness.dir() + "/pw1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
 
-namespace {
+// The stored records of the one match in a store, without what differs from run to run by
+// nature (ids, room number, game number): rule, players, counters, every round's hands, replay
+// and scores.
+std::string storedMatch(MatchHarness& harness) {
+    harness.server()->sync();
+    std::string error;
+    auto db = store::Store::open(harness.storePath(), &error);
+    if (!db) return "no store: " + error;
+    const auto ids = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    if (ids.size() != 1) return "matches: " + std::to_string(ids.size());
+    const auto m = db->findMatch(ids[0]);
+    if (!m) return "no match";
+    std::ostringstream o;
+    const auto& r = m->rule;
+    o << "rule " << r.hands << ' ' << r.ciRule << ' ' << r.honourRule << ' ' << r.gangBase << ' ' << r.ciBase
+      << ' ' << r.zimoMult << "; owner " << m->ownerId << "; hands " << m->handsPlayed << "; " << m->endReason
+      << '\n';
+    for (const auto& p : m->players) {
+        o << "player " << p.userId << ' ' << p.nickname;
+        for (size_t k = 1; k < p.counters.size(); ++k) o << ' ' << p.counters[k];
+        o << '\n';
+    }
+    for (const auto& round : db->roundsOfMatch(ids[0])) {
+        o << "round " << round.roundNo << " banker " << round.banker << " winner " << round.winner << " kind "
+          << round.winKind << " tile " << int(round.winTile) << " ci " << int(round.ciTile) << '\n'
+          << "  hands " << round.handText << "\n  plays " << round.playRecord << '\n';
+        for (const auto& p : round.players)
+            o << "  " << p.userId << ' ' << p.score << ' ' << p.mingGang << ' ' << p.anGang << ' '
+              << p.ciScore << '\n';
+    }
+    return o.str();
+}
 
-// Lines of a journal that contain `text`.
-int countLines(const std::string& path, const std::string& text) {
-    const std::string all = readWholeFile(path);
-    int n = 0;
-    for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
-    return n;
+// One seed, one match: the same deals, the same choices of every player and the same records,
+// whatever the speed the clients run at (two matches at once, at different speeds).
+TEST(MatchDeterminism, OneSeedGivesTheSameStoredRecordsAtAnySpeed) {
+    constexpr uint64_t kSeed = 1;
+    std::array<MatchHarness, 2> harness;
+    std::array<MatchSpec, 2> spec;
+    spec[0].speed = 8;
+    spec[1].speed = 20;
+    spec[1].extraArgs[1] = {"--start-delay", "3"};  // the second player is slow to come
+    std::array<std::array<ClientRun, 4>, 2> runs;
+    for (int k = 0; k < 2; ++k) {
+        std::string error;
+        ASSERT_TRUE(harness[k].startServer(&error, kSeed)) << error;
+        spec[k].seed = kSeed;
+        spec[k].timeLimit = 240;
+    }
+    std::thread other([&] { runs[1] = harness[1].play(spec[1]); });
+    runs[0] = harness[0].play(spec[0]);
+    other.join();
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(runs[k][i].exitCode, 0)
+                << "run " << k << " client " << i + 1 << ", see " << runs[k][i].eventsPath;
+    const std::string first = storedMatch(harness[0]);
+    EXPECT_NE(first.find("round 4"), std::string::npos) << first;
+    EXPECT_EQ(storedMatch(harness[1]), first);
 }
 
 class RecoveryTest : public MatchTest {};
 
 TEST_F(RecoveryTest, ServerSideDropMidHandReconnectsAndRestoresTheTable) {
     MatchSpec spec;
-    spec.rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
+    spec.rule = "ci=0,hands=4,honour=1,gang=2,cibase=7,zimo=4";
     bool dropped = false;
     const std::string events = harness.dir() + "/c2.events";
     runs = harness.play(spec, [&] {

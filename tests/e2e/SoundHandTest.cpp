@@ -124,7 +124,6 @@ TEST(SoundHandTest, AHandSoundsAsTheTableAsksInEachListenersLanguage) {
     ASSERT_TRUE(harness.startServer(&error, kWallSeed)) << error;
     MatchSpec spec;
     spec.speed = 8;
-    spec.seatInOrder = true;
     const int language[4] = {1, 0, 1, 0};
     for (int i = 0; i < 4; ++i)
         spec.extraArgs[i] = {"--sound", "--voice-language", std::to_string(language[i])};

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -18,9 +20,11 @@ namespace {
 
 // A loopback HTTP server on an ephemeral port.
 class TestServer {
-public:
+  public:
     TestServer() {
-        srv_.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        srv_.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
         srv_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("nope", "text/plain");
@@ -29,8 +33,12 @@ public:
             res.set_content(req.get_header_value("SOAPAction") + "|" + req.body, "text/xml");
         });
         srv_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            // Waits until the test ends (bounded), so the client's read time-out fires first.
-            for (int i = 0; i < 100 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Tells the test it has the request, then holds it until the test ends (bounded), so the
+            // client's read time-out fires first.
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++slowEntered_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; });
             res.set_content("late", "text/plain");
         });
         srv_.set_keep_alive_max_count(1);  // no idle keep-alive holding up stop()
@@ -39,16 +47,30 @@ public:
         while (!srv_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestServer() {
-        stopping_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
         srv_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Waits (bounded) until a request to /slow has reached its handler.
+    bool waitForSlowRequest() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return slowEntered_ > 0; });
+    }
 
-private:
+  private:
     httplib::Server srv_;
     std::thread thread_;
-    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    int slowEntered_ = 0;
     int port_ = 0;
 };
 
@@ -77,7 +99,7 @@ int closedPort() {
 }  // namespace
 
 class HttpClientTest : public EngineTest {
-protected:
+  protected:
     void TearDown() override {
         HttpClient::destroyInstance();
         EngineTest::TearDown();
@@ -172,16 +194,21 @@ TEST_F(HttpClientTest, CompletionRunsOnlyOnTheMainThreadFrame) {
     TestServer server;
     Result ok;
     get(server.url("/ok"), "a", ok);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // No frame runs while the worker finishes the transfer.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (HttpClient::getInstance()->finishedCount() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_EQ(HttpClient::getInstance()->finishedCount(), 1);
     EXPECT_FALSE(ok.done);  // finished on the worker, but waits for a frame
     ASSERT_TRUE(wait({&ok}));
+    EXPECT_EQ(HttpClient::getInstance()->finishedCount(), 0);
 }
 
 TEST_F(HttpClientTest, ShutdownWithRequestsOutstandingIsClean) {
     TestServer server;
     Result slow;
     get(server.url("/slow"), "slow", slow);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(server.waitForSlowRequest());
     HttpClient::destroyInstance();
     clock().step(5);
     EXPECT_FALSE(slow.done);

@@ -297,6 +297,55 @@ TEST(ServerGameBaoCi, AnnouncedAtNineEightOrSevenTilesByTheGangsMade) {
     }
 }
 
+// Two gangs leave the threshold at 7; a third one made with 8 tiles in the wall raises it to 8, and
+// the phase starts with that gang, before its replacement draw takes the wall to 7.
+TEST(ServerGameBaoCi, AThirdGangAtEightTilesStartsThePhaseBeforeItsReplacement) {
+    struct Case {
+        const char* name;
+        std::array<std::string, kChairs> hands;
+        std::vector<Act> thirdGang;  // once chair 0 has drawn the last 7z, leaving 8 tiles
+        Chair maker;
+    };
+    const Case cases[] = {
+        {"concealed",
+         {"5555z6666z777z12m", std::string(kQuiet[1]), std::string(kQuiet[2]), std::string(kQuiet[3])},
+         {act(0, op::kGang, "7z")},
+         0},
+        {"exposed",
+         {"5555z6666z12358m", "777z258m369p147s9s", std::string(kQuiet[2]), std::string(kQuiet[3])},
+         {play(0, "7z"), act(1, op::kGang, "7z")},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.hands = c.hands;
+        s.fourteenth = "3m";
+        s.ci = "9p";
+        s.draws.assign(71, 0);  // 82 in the wall, two replacements, then the 72nd draw is chair 0's
+        s.draws.push_back(tile("7z"));
+        HandEngine hand = startHandFor(s);
+        hand.takeEvents();
+        run(hand, {act(0, op::kGang, "5z"), act(0, op::kGang, "6z")});
+        ASSERT_EQ(hand.gangCount(), 2);
+        const auto before = playOn(hand, 400, [](const Event& e) {
+            const TileDrawn* d = std::get_if<TileDrawn>(&e);
+            return d && d->chair == 0 && d->wallLeft == 8;
+        });
+        ASSERT_EQ(hand.wallLeft(), 8);
+        EXPECT_TRUE(only<BaoCiStarted>(before).empty());
+        ASSERT_FALSE(hand.baoCiPhase());
+
+        const auto ev = run(hand, c.thirdGang);
+        ASSERT_EQ(names(ev), (std::vector<std::string>{"OperationDone", "BaoCiStarted", "TileDrawn"}));
+        EXPECT_EQ(std::get<BaoCiStarted>(ev[1]).wallLeft, 8);
+        EXPECT_EQ(std::get<TileDrawn>(ev[2]).chair, c.maker);
+        EXPECT_EQ(std::get<TileDrawn>(ev[2]).wallLeft, 7);
+        EXPECT_TRUE(hand.baoCiPhase());
+        EXPECT_TRUE(only<BaoCiStarted>(playOut(hand)).empty());
+    }
+}
+
 TEST(ServerGameDrawnHand, ScoresNothingEvenAfterAGang) {
     HandEngine hand = startHandFor(concealedGangScript(0, ""));
     run(hand, {act(0, op::kGang, "5z")});

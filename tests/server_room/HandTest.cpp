@@ -263,7 +263,7 @@ std::vector<CiCase> ciCases() {
                        z6,
                        {},
                        {},
-                       {-3, 9, -3, -3}});
+                       {-7, 21, -7, -7}});
         out.push_back({"mingCiExposed",
                        hard,
                        gt::exposedMingCiScript(0, 2),
@@ -278,7 +278,7 @@ std::vector<CiCase> ciCases() {
                        p1,
                        {-2, -2, 6, -2},
                        {},
-                       {-3, -3, 9, -3}});
+                       {-7, -7, 21, -7}});
         out.push_back({"mingCiAdded",
                        hard,
                        gt::addedMingCiScript(),
@@ -293,7 +293,7 @@ std::vector<CiCase> ciCases() {
                        p1,
                        {-2, -2, 6, -2},
                        {},
-                       {-3, -3, 9, -3}});
+                       {-7, -7, 21, -7}});
         out.push_back({"anCi",
                        hard,
                        gt::anCiScript(0),
@@ -308,7 +308,7 @@ std::vector<CiCase> ciCases() {
                        p1,
                        {},
                        {12, -4, -4, -4},
-                       {18, -6, -6, -6}});
+                       {42, -14, -14, -14}});
     }
     return out;
 }

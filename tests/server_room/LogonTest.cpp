@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "server/room/GbkText.h"
 #include "tests/server_room/RoomFixture.h"
 
@@ -190,6 +192,95 @@ TEST_F(ServerRoomLogon, RoomCardsPayForTheRoom) {
         }
         EXPECT_EQ(cardsOf(user), k.cardsAfter);
         ++user;
+    }
+}
+
+// The create screen offers 4 or 8 hands, soft or hard ci, with or without honours, gang base 1 to
+// 3, ci base 5 to 10 and a self-draw multiplier from gang base + 1 to 5; anything else is refused
+// with a text that names the value, and costs nothing.
+TEST_F(ServerRoomLogon, CreateRefusesValuesTheCreateScreenDoesNotOffer) {
+    struct Case {
+        const char* name;
+        std::function<void(wire::RoomRule&)> change;
+        const char* text;  // empty: created
+    };
+    const Case cases[] = {
+        {"6 hands", [](wire::RoomRule& r) { r.handsPerMatch = 6; }, "局数只能是4局或8局"},
+        {"ci rule 2", [](wire::RoomRule& r) { r.ciRule = 2; }, "软次或硬次"},
+        {"honour rule 2", [](wire::RoomRule& r) { r.honourRule = 2; }, "带字牌或不带字牌"},
+        {"gang base 0", [](wire::RoomRule& r) { r.gangBase = 0; }, "杠底只能是1到3"},
+        {"gang base 4",
+         [](wire::RoomRule& r) {
+             r.gangBase = 4;
+             r.selfDrawMultiplier = 5;
+         },
+         "杠底只能是1到3"},
+        {"ci base 2", [](wire::RoomRule& r) { r.ciBase = 2; }, "次底只能是5到10"},
+        {"ci base 4", [](wire::RoomRule& r) { r.ciBase = 4; }, "次底只能是5到10"},
+        {"ci base 11", [](wire::RoomRule& r) { r.ciBase = 11; }, "次底只能是5到10"},
+        {"multiplier 2 with gang base 2",
+         [](wire::RoomRule& r) {
+             r.gangBase = 2;
+             r.selfDrawMultiplier = 2;
+         },
+         "杠底为2时自摸番只能是3到5"},
+        {"multiplier 3 with gang base 3",
+         [](wire::RoomRule& r) {
+             r.gangBase = 3;
+             r.selfDrawMultiplier = 3;
+         },
+         "杠底为3时自摸番只能是4到5"},
+        {"multiplier 6",
+         [](wire::RoomRule& r) {
+             r.gangBase = 1;
+             r.selfDrawMultiplier = 6;
+         },
+         "杠底为1时自摸番只能是2到5"},
+        {"the lowest of each",
+         [](wire::RoomRule& r) {
+             r.gangBase = 1;
+             r.ciBase = 5;
+             r.selfDrawMultiplier = 2;
+         },
+         ""},
+        {"the highest of each, hard ci without honours",
+         [](wire::RoomRule& r) {
+             r.ciRule = 1;
+             r.honourRule = 0;
+             r.handsPerMatch = 8;
+             r.gangBase = 3;
+             r.ciBase = 10;
+             r.selfDrawMultiplier = 5;
+         },
+         ""},
+        {"gang base 3 with multiplier 4",
+         [](wire::RoomRule& r) {
+             r.gangBase = 3;
+             r.selfDrawMultiplier = 4;
+         },
+         ""},
+    };
+    std::uint32_t user = kFirstUser;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_LT(user, kFirstUser + kUsers);
+        auto c = logon(user);
+        wire::RoomRule rule = defaultRule();
+        k.change(rule);
+        c->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM,
+                      wire::CreateRoomRequest{rule});
+        auto answer = c->next();
+        ASSERT_TRUE(answer);
+        if (*k.text == 0) {
+            EXPECT_TRUE(answer->is(wire::MDM_GR_USER, wire::SUB_GR_USER_STATUS));
+            EXPECT_EQ(cardsOf(user), kStartCards - (rule.handsPerMatch == 8 ? 2 : 1));
+            ++user;  // this one now owns a room
+            continue;
+        }
+        ASSERT_TRUE(answer->is(wire::MDM_GR_USER, wire::SUB_GR_SIT_FAILED));
+        const auto failed = decodeAs<wire::SitFailed>(*answer);
+        EXPECT_TRUE(gbkHas(wire::getText(failed.text), k.text)) << gbkToUtf8(wire::getText(failed.text));
+        EXPECT_EQ(cardsOf(user), kStartCards);
     }
 }
 

@@ -108,8 +108,8 @@ TEST_F(ServerRoomBaoCi, ThePlayerWhoseTileGivesThePiCiPaysAlone) {
         ASSERT_TRUE(endPacket);
         const auto end = decodeAs<wire::GameEnd>(*endPacket);
         EXPECT_EQ(end.chiHuKind[2], wire::CHK_PI_CI);
-        EXPECT_EQ(end.ciHuScore, (Scores{0, -9, 9, 0}));  // chair 1 played the 5p: three shares alone
-        EXPECT_EQ(end.gameScore, (Scores{0, -9, 9, 0}));
+        EXPECT_EQ(end.ciHuScore, (Scores{0, -21, 21, 0}));  // chair 1 played the 5p: three shares alone
+        EXPECT_EQ(end.gameScore, (Scores{0, -21, 21, 0}));
         t[c].expect(wire::MDM_GF_GAME, wire::SUB_S_TABLE_USER_INFO);
         const auto info = t[c].expectRecord<wire::GameEndInfo>(wire::MDM_GF_GAME, wire::SUB_S_GAME_END_INFO);
         EXPECT_EQ(info.counters[1][6], 1u);  // bao ci paid by chair 1
@@ -164,8 +164,8 @@ TEST_F(ServerRoomMatch, CountersAndRecordsOfAFourHandMatch) {
     }
     ASSERT_TRUE(totals);
     //                                   unused total mingCi anCi piCi selfDraw baoCi
-    const std::array<std::uint32_t, 7> winner{0, 54, 0, 1, 1, 1, 0};
-    const std::array<std::uint32_t, 7> loser{0, static_cast<std::uint32_t>(-18), 0, 0, 0, 0, 0};
+    const std::array<std::uint32_t, 7> winner{0, 90, 0, 1, 1, 1, 0};
+    const std::array<std::uint32_t, 7> loser{0, static_cast<std::uint32_t>(-30), 0, 0, 0, 0, 0};
     EXPECT_EQ(totals->counters, (wire::MatchCounters{loser, loser, winner, loser}));
 
     // Nothing more is played in a finished room.
@@ -182,8 +182,8 @@ TEST_F(ServerRoomMatch, CountersAndRecordsOfAFourHandMatch) {
     EXPECT_EQ(match->handsPlayed, 4);
     EXPECT_EQ(match->endReason, "all hands played");
     EXPECT_EQ(match->roomNumber, t.number);
-    EXPECT_EQ(match->players[2].counters[1], 54);
-    EXPECT_EQ(match->players[0].counters[1], -18);
+    EXPECT_EQ(match->players[2].counters[1], 90);  // pi ci 21, an ci 12 + 42, self-draw 15
+    EXPECT_EQ(match->players[0].counters[1], -30);
     EXPECT_EQ(match->players[2].nickname, nicknameOf(kFirstUser + 2));
     const auto rounds = db->roundsOfMatch(matches[0]).value();
     ASSERT_EQ(rounds.size(), 4u);
@@ -200,8 +200,8 @@ TEST_F(ServerRoomMatch, CountersAndRecordsOfAFourHandMatch) {
         EXPECT_EQ(rounds[r].players[1].userId, kFirstUser + 1);
     }
     EXPECT_EQ(rounds[1].players[2].anGang, 12);
-    EXPECT_EQ(rounds[1].players[2].ciScore, 18);
-    EXPECT_EQ(rounds[1].players[2].score, 30);
+    EXPECT_EQ(rounds[1].players[2].ciScore, 42);
+    EXPECT_EQ(rounds[1].players[2].score, 54);
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards - 1);  // a played room is not refunded
 }
 

@@ -36,7 +36,7 @@ wire::RoomRule defaultRule() {
     r.ciRule = 0;
     r.honourRule = 1;
     r.gangBase = 2;
-    r.ciBase = 3;
+    r.ciBase = 7;
     r.selfDrawMultiplier = 5;
     return r;
 }

@@ -27,7 +27,8 @@ inline constexpr std::uint32_t kFirstUser = 1001;
 inline constexpr int kUsers = 8;
 inline constexpr int kStartCards = 5;
 
-// Hands 4, soft ci, honours, G 2, C 3, Z 5: every score tells which base it came from.
+// Hands 4, soft ci, honours, G 2, C 7, Z 5: values a player can pick, and every score tells which
+// base it came from.
 wire::RoomRule defaultRule();
 
 std::string passwordOf(std::uint32_t user);

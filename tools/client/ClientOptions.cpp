@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "room/wire/RoomRequests.h"
+
 namespace {
 
 bool toNumber(const std::string& s, long long lo, long long hi, long long* out) {
@@ -31,27 +33,39 @@ const char* clientUsage() {
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
-           "                 [--sound] [--voice-language 0|1]\n"
-           "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=N,cibase=N,zimo=N\n";
+           "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS]\n"
+           "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n";
 }
 
-bool parseClientRule(const std::string& text, ClientRule* out) {
+bool parseClientRule(const std::string& text, ClientRule* out, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
     ClientRule r;
     for (const std::string& part : split(text, ',')) {
         const size_t eq = part.find('=');
-        if (eq == std::string::npos) return false;
+        if (eq == std::string::npos) return fail("no value in " + part);
         const std::string k = part.substr(0, eq);
         long long v = 0;
-        if (!toNumber(part.substr(eq + 1), 0, 1000, &v)) return false;
+        if (!toNumber(part.substr(eq + 1), 0, 1000, &v)) return fail("bad number in " + part);
         if (k == "ci") r.ciKind = static_cast<uint16_t>(v);
         else if (k == "hands") r.hands = static_cast<uint16_t>(v);
         else if (k == "honour") r.honour = static_cast<uint16_t>(v);
         else if (k == "gang") r.gangBase = static_cast<uint16_t>(v);
         else if (k == "cibase") r.ciBase = static_cast<uint16_t>(v);
         else if (k == "zimo") r.selfDraw = static_cast<uint16_t>(v);
-        else return false;
+        else return fail("unknown key " + k);
     }
-    if (r.ciKind > 1 || (r.hands != 4 && r.hands != 8) || r.honour > 1) return false;
+    using W = room::wire::RoomRule;
+    if (r.ciKind > 1) return fail("ci is 0 (soft) or 1 (hard)");
+    if (r.hands != 4 && r.hands != 8) return fail("hands is 4 or 8");
+    if (r.honour > 1) return fail("honour is 1 (with) or 0 (without)");
+    if (r.gangBase < W::kGangBaseMin || r.gangBase > W::kGangBaseMax) return fail("gang is 1 to 3");
+    if (r.ciBase < W::kCiBaseMin || r.ciBase > W::kCiBaseMax) return fail("cibase is 5 to 10");
+    if (r.selfDraw < W::selfDrawMin(r.gangBase) || r.selfDraw > W::kSelfDrawMax)
+        return fail("zimo is " + std::to_string(W::selfDrawMin(r.gangBase)) + " to 5 with gang " +
+                    std::to_string(r.gangBase));
     *out = r;
     return true;
 }
@@ -96,8 +110,9 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--password-file") o->passwordFile = s;
         else if (a == "--create") {
             ClientRule r;
-            if (!parseClientRule(s, &r)) {
-                *error = "bad rule: " + s;
+            std::string why;
+            if (!parseClientRule(s, &r, &why)) {
+                *error = "bad rule " + s + ": " + why;
                 return false;
             }
             o->create = r;
@@ -122,7 +137,15 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
                 return false;
             }
         } else if (a == "--time-limit") o->timeLimit = strtod(s.c_str(), nullptr);
-        else if (a == "--seed" && toNumber(s, 0, 0x7FFFFFFFFFFFFFFFLL, &v)) o->seed = static_cast<uint64_t>(v);
+        else if (a == "--start-delay") {
+            o->startDelay = strtod(s.c_str(), nullptr);
+            if (!(o->startDelay >= 0 && o->startDelay <= 60)) {
+                *error = "start delay must lie in [0, 60]";
+                return false;
+            }
+        } else if (a == "--seed" && toNumber(s, 0, 0x7FFFFFFFFFFFFFFFLL, &v)) {
+            o->seed = static_cast<uint64_t>(v);
+        }
         else if (a == "--dissolve-in-hand" && toNumber(s, 0, 8, &v)) o->dissolveInHand = static_cast<int>(v);
         else if (a == "--drop-at-hand" && toNumber(s, 0, 8, &v)) o->dropAtHand = static_cast<int>(v);
         else if (a == "--drop-after-plays" && toNumber(s, 0, 200, &v)) o->dropAfterPlays = static_cast<int>(v);

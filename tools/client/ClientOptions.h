@@ -12,13 +12,14 @@ struct ClientServer {
     uint16_t port = 0;
 };
 
+// What the create screen preselects on first use.
 struct ClientRule {
     uint16_t ciKind = 0;  // 0 soft ci, 1 hard ci
     uint16_t hands = 4;
     uint16_t honour = 1;
     uint16_t gangBase = 1;
-    uint16_t ciBase = 2;
-    uint16_t selfDraw = 2;
+    uint16_t ciBase = 10;
+    uint16_t selfDraw = 3;
 };
 
 struct ClientOptions {
@@ -50,12 +51,15 @@ struct ClientOptions {
     // Tests: at this hand, after `dropAfterPlays` plays, act as if nothing had been received
     // for 30 seconds (the silence watchdog's limit).
     int silenceAtHand = 0;
+    // Tests: wait this many real seconds before going to the room (a slow machine).
+    double startDelay = 0;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).
 bool parseClientOptions(int argc, char** argv, ClientOptions* out, std::string* error);
 const char* clientUsage();
-// "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2" (any subset; the rest default).
-bool parseClientRule(const std::string& text, ClientRule* out);
+// "ci=0,hands=4,honour=1,gang=1,cibase=10,zimo=3" (any subset; the rest default). Only values the
+// create screen offers are taken; otherwise *error (when given) says which one is off.
+bool parseClientRule(const std::string& text, ClientRule* out, std::string* error = nullptr);
 // "1:127.0.0.1:7610,2:127.0.0.1:7611".
 bool parseClientServers(const std::string& text, std::vector<ClientServer>* out);

@@ -116,10 +116,18 @@ void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* la
         lastDiscardCounts_.assign(4, 0);
         lastMeldCounts_.assign(4, 0);
         lastTurn_ = -1;
+        claim_ = {};
+        keepCiTiles_ = rng_() % 2 == 0;
         journal_.event("hand %d starts (chair %d is me)", handNumber_, ownChair_);
     }
     if (!inPlay && inHand_ && table->isHandEnded()) {
         inHand_ = false;
+        if (claim_.active) {
+            BQT_GameEndInfo* end = table->getGameEndInfo();
+            const int winner = end ? end->getProvideUser() : 0xFFFF;
+            if (winner != ownChair_ && winner < 4) settleClaim("lost to chair %d's win", winner);
+            claim_ = {};
+        }
         // Tile work queued before the hand end still runs; read the table once it has.
         handEndAt_ = now + kSettleDelay;
     }
@@ -145,8 +153,11 @@ void TableBot::observe(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLayer* la
             journal_.event("chair %d discards %02x", chair, discards.back()->getCardValue());
         lastDiscardCounts_[chair] = discards.size();
         const auto& melds = control->getPengCards();
-        if (melds.size() != lastMeldCounts_[chair])
+        if (melds.size() != lastMeldCounts_[chair]) {
             journal_.event("chair %d melds [%s]", chair, describeTiles(valuesOf(melds)).c_str());
+            if (claim_.active)
+                settleClaim(chair == ownChair_ ? "is taken" : "lost to chair %d's claim", chair);
+        }
         lastMeldCounts_[chair] = melds.size();
     }
     BQT_OperateNofifyControl* prompt = layer->getOperateNofifyControl();
@@ -192,6 +203,13 @@ void TableBot::recordHandEnd(BQT_NetwrokProcessCenter* table, BQT_SparrowCardLay
     journal_.hands.push_back(std::move(h));
 }
 
+void TableBot::settleClaim(const char* fmt, int chair) {
+    char how[64];
+    snprintf(how, sizeof how, fmt, chair);
+    journal_.event("my %s of %02x %s", claim_.what.c_str(), claim_.tile, how);
+    claim_ = {};
+}
+
 bool TableBot::answerPrompt(BQT_SparrowCardLayer* layer) {
     BQT_OperateNofifyControl* prompt = layer->getOperateNofifyControl();
     if (!prompt || prompt->isHidden()) return false;
@@ -199,16 +217,27 @@ bool TableBot::answerPrompt(BQT_SparrowCardLayer* layer) {
     auto isShown = [&](eng::MenuItemSprite* b) {
         return b && std::find(shown.begin(), shown.end(), b) != shown.end();
     };
-    // Fixed policy: a win or ci first, then a gang, then a peng.
+    // A win or ci first, then a gang, then a peng; a gang or peng is passed one time in four.
     eng::MenuItemSprite* choice = nullptr;
     const char* what = "";
-    if (isShown(prompt->getCiButton())) choice = prompt->getCiButton(), what = "ci";
-    else if (isShown(prompt->getHuButton())) choice = prompt->getHuButton(), what = "win";
+    bool win = false;
+    if (isShown(prompt->getCiButton())) choice = prompt->getCiButton(), what = "ci", win = true;
+    else if (isShown(prompt->getHuButton())) choice = prompt->getHuButton(), what = "win", win = true;
     else if (isShown(prompt->getGangButton(0))) choice = prompt->getGangButton(0), what = "gang";
     else if (isShown(prompt->getPengButton())) choice = prompt->getPengButton(), what = "peng";
-    else if (isShown(prompt->getCancelButton())) choice = prompt->getCancelButton(), what = "pass";
+    if (choice && !win && rng_() % 4 == 0) choice = nullptr;
+    if (!choice && isShown(prompt->getCancelButton())) choice = prompt->getCancelButton(), what = "pass";
     if (!choice) return false;
-    journal_.event("I choose %s", what);
+    // On one's own draw the prompt answers the drawn tile; otherwise another player's tile.
+    BQT_SparrowCardControl* me = layer->getSparrowCardControl(1);
+    const bool ownTurn = me && me->getIsTurnOutCard();
+    const uint8_t tile = prompt->getCardValue();
+    if (ownTurn) {
+        journal_.event("I choose %s", what);
+    } else {
+        journal_.event("I choose %s on %02x", what, tile);
+        if (!win && choice != prompt->getCancelButton()) claim_ = {true, what, tile};
+    }
     ++journal_.claims;
     tap(centreOf(choice));
     return true;
@@ -228,7 +257,7 @@ uint8_t TableBot::chooseDiscard(const std::vector<uint8_t>& hand, uint8_t ciTile
                 if (count.count(static_cast<uint8_t>((t & 0xF0) | v))) keep += (d == 1 || d == -1) ? 3 : 1;
             }
         }
-        if (t == ciTile) keep += 6;
+        if (t == ciTile && keepCiTiles_) keep += 6;
         keep = keep * 16 + static_cast<int>(rng_() % 16);  // a seeded tie-break
         scored.push_back({keep, t});
     }

@@ -1,7 +1,10 @@
 #pragma once
 // A player for the headless runner: every frame it looks at what the table shows (the hand
 // tiles, the prompt buttons, the result screens) and acts through real touches on those
-// nodes, with a simple fixed policy. What it sees goes into the journal.
+// nodes. Its choices come from what the table shows and its seed only, never from timing: a win
+// is always taken, a gang or peng is passed one time in four, and in some hands it keeps tiles
+// of the ci tile's value while in others it plays them, so claims on one tile compete. What it
+// sees goes into the journal, with the fate of each claim it made.
 
 #include <cstdint>
 #include <random>
@@ -71,4 +74,12 @@ private:
     int roundSeenFor_ = 0;
     double roundSeenAt_ = 0;
     bool finished_ = false;
+    bool keepCiTiles_ = true;  // this hand's discard mood
+    // A peng or gang on another player's tile, until the table shows who got the tile.
+    struct PendingClaim {
+        bool active = false;
+        std::string what;
+        uint8_t tile = 0;
+    } claim_;
+    void settleClaim(const char* fmt, int chair);
 };

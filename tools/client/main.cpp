@@ -127,8 +127,12 @@ int main(int argc, char** argv) {
     if (o.voiceLanguage >= 0) eng::UserDefault::getInstance()->setIntegerForKey("SiteID", o.voiceLanguage);
 
     AppDelegate app;
-    LB_LoadingScene::setNextSceneFactory([&o]() {
-        return ClientLobby::createScene([&o]() {
+    const auto launched = std::chrono::steady_clock::now();
+    LB_LoadingScene::setNextSceneFactory([&o, launched]() {
+        return ClientLobby::createScene([&o, launched]() {
+            using Seconds = std::chrono::duration<double>;
+            const double waited = Seconds(std::chrono::steady_clock::now() - launched).count();
+            if (waited < o.startDelay) return false;
             uint32_t room = o.joinRoom;
             if (!o.create && !room) {
                 room = readRoomFile(o.joinFile);

@@ -4,7 +4,7 @@
 // prints the match result and exits 0 only if every client saw the same match.
 //
 //   mj_demo [--rule RULE] [--seed N] [--dissolve-in-hand K] [--refuse-vote] [--speed X] [--out DIR]
-//   RULE: ci=0|1,hands=4|8,honour=0|1,gang=N,cibase=N,zimo=N
+//   RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/client/ClientOptions.h"
 #include "tools/matchrun/MatchHarness.h"
 #include "tools/matchrun/MatchSummary.h"
 
@@ -22,7 +23,7 @@ namespace {
 int usage() {
     fprintf(stderr,
             "usage: mj_demo [--rule RULE] [--seed N] [--dissolve-in-hand K] [--refuse-vote] [--speed X] [--out DIR]\n"
-            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=N,cibase=N,zimo=N (default %s)\n",
+            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5 (default %s)\n",
             MatchSpec{}.rule.c_str());
     return 2;
 }
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
         if (a == "--refuse-vote") {
             refuse = true;
         } else if (a == "--rule" && (v = value())) {
+            ClientRule rule;
+            std::string why;
+            if (!parseClientRule(v, &rule, &why)) {
+                fprintf(stderr, "mj_demo: bad rule %s: %s\n", v, why.c_str());
+                return usage();
+            }
             spec.rule = v;
         } else if (a == "--seed" && (v = value())) {
             spec.seed = strtoull(v, nullptr, 10);

@@ -1,5 +1,6 @@
 #include "tools/matchrun/MatchHarness.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/room/Deals.h"
 #include "server/store/Store.h"
 
 extern char** environ;
@@ -33,21 +35,41 @@ pid_t spawnClient(const std::vector<std::string>& args, const std::string& outPa
     return pid;
 }
 
-// The client's journal has its room line: it sits at the table.
-bool namesTheRoom(const std::string& eventsPath) {
-    std::ifstream f(eventsPath);
-    for (std::string line; std::getline(f, line);)
-        if (line.rfind("room ", 0) == 0) return true;
-    return false;
-}
+// The given walls first, then a seeded shuffle.
+class FirstThenSeeded final : public server::game::DealSource {
+public:
+    FirstThenSeeded(std::vector<server::game::Deal> first, std::unique_ptr<server::game::DealSource> then)
+        : first_(std::move(first)), then_(std::move(then)) {}
+    std::optional<server::game::Deal> nextDeal(bool honours) override {
+        if (next_ < first_.size()) return first_[next_++];
+        return then_->nextDeal(honours);
+    }
 
-// Without reaping it: the main wait collects the exit status.
-bool hasExited(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
+private:
+    std::vector<server::game::Deal> first_;
+    size_t next_ = 0;
+    std::unique_ptr<server::game::DealSource> then_;
+};
 
 }  // namespace
+
+bool writeOwnerOnly(const std::string& path, const std::string& text) {
+    // A fresh file made owner-only by open itself: never readable by others, not even briefly.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0;
+}
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream f(path);
@@ -78,7 +100,8 @@ void MatchHarness::stopServer() {
     server_.reset();
 }
 
-bool MatchHarness::startServer(std::string* error, uint64_t seed) {
+bool MatchHarness::startServer(std::string* error, uint64_t seed,
+                               std::vector<server::game::Deal> firstDeals) {
     {
         std::filesystem::remove(storePath());
         auto db = store::Store::open(storePath(), error);
@@ -94,7 +117,11 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed) {
                 *error = "cannot create users";
                 return false;
             }
-            std::ofstream(dir_ + "/pw" + std::to_string(i + 1)) << "secret-" << u.userId << "\n";
+            const std::string pwFile = dir_ + "/pw" + std::to_string(i + 1);
+            if (!writeOwnerOnly(pwFile, "secret-" + std::to_string(u.userId) + "\n")) {
+                *error = "cannot write the password files";
+                return false;
+            }
         }
     }
     server::room::RoomServerOptions o;
@@ -103,6 +130,15 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed) {
     o.serverId = 1;
     o.storePath = storePath();
     o.seed = seed;
+    if (!firstDeals.empty()) {
+        auto seeded = server::room::seededDeals(seed);
+        auto first = std::make_shared<std::vector<server::game::Deal>>(std::move(firstDeals));
+        o.deals = [seeded, first]() -> std::unique_ptr<server::game::DealSource> {
+            auto source = std::make_unique<FirstThenSeeded>(std::move(*first), seeded());
+            first->clear();  // the first room only
+            return source;
+        };
+    }
     // The clients run faster than the wall clock: probe often enough for their watchdog.
     o.limits.probeInterval = std::chrono::milliseconds(1000);
     server_ = server::room::RoomServer::start(o, error);
@@ -114,8 +150,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
     std::array<pid_t, 4> pids{};
     const std::string servers = "1:127.0.0.1:" + std::to_string(server_->port());
     const std::string roomFile = dir_ + "/room.txt";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
-    for (int i = 0; i < 4; ++i) {
+    auto start = [&](int i) {
         const std::string n = std::to_string(i + 1);
         std::vector<std::string> args = {MJ_CLIENT_BINARY,
                                          "--name", "c" + n,
@@ -138,13 +173,23 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         runs[i].eventsPath = dir_ + "/c" + n + ".events";
         runs[i].logPath = dir_ + "/c" + n + ".log";
         pids[i] = spawnClient(args, dir_ + "/c" + n + ".out");
-        // Seated once its journal names the room; a client that ends before is reaped below.
-        while (spec.seatInOrder && i < 3 && pids[i] > 0 && std::chrono::steady_clock::now() < deadline &&
-               !namesTheRoom(runs[i].eventsPath) && !hasExited(pids[i]))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    int left = 4;
-    while (left > 0) {
+    };
+    // Seated at the table: its journal names the room (the table record comes after the seat).
+    auto seated = [&](int i) {
+        return ("\n" + readWholeFile(runs[i].eventsPath)).find("\nroom ") != std::string::npos;
+    };
+    // The joiners come one after another, so client k always sits at chair k and plays with seed
+    // + k: the chairs, and with them the whole match, do not depend on who connects first.
+    std::filesystem::remove(roomFile);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
+    int started = 0;
+    int left = 0;
+    while (started < 4 || left > 0) {
+        if (started < 4 && (started == 0 || seated(started - 1))) {
+            start(started);
+            ++started;
+            ++left;
+        }
         for (int i = 0; i < 4; ++i) {
             if (pids[i] <= 0) continue;
             int status = 0;
@@ -152,6 +197,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
                 runs[i].exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 pids[i] = 0;
                 --left;
+                if (started < 4) started = 4;  // a client that gave up before the others came
             }
         }
         if (std::chrono::steady_clock::now() > deadline) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/game/Deal.h"
 #include "server/room/RoomServer.h"
 
 struct ClientRun {
@@ -21,15 +22,12 @@ struct ClientRun {
 };
 
 struct MatchSpec {
-    std::string rule = "ci=0,hands=4,honour=1,gang=1,cibase=2,zimo=2";
+    std::string rule = "ci=0,hands=4,honour=1,gang=1,cibase=10,zimo=3";  // the create screen's first choice
     uint64_t seed = 7;
     double speed = 6;
     double timeLimit = 300;
     // Per client (index 0 creates): extra command-line arguments.
     std::array<std::vector<std::string>, 4> extraArgs;
-    // Start each joiner once the one before it sits at the table, so client i takes chair i
-    // and a seeded match plays the same way every time.
-    bool seatInOrder = false;
 };
 
 class MatchHarness {
@@ -40,7 +38,8 @@ public:
     explicit MatchHarness(const std::string& dir = "");
     ~MatchHarness();
 
-    bool startServer(std::string* error, uint64_t seed);
+    // The server's walls come from `seed`; tests may give the first room's first walls.
+    bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
     // Starts the four runners and waits for all of them (bounded by the match's time limit);
     // `progress` runs about every 50 ms while they play.
     std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
@@ -56,5 +55,7 @@ private:
     std::unique_ptr<server::room::RoomServer> server_;
 };
 
+// Writes a new file that only its owner may read or write (mode 0600 from its creation).
+bool writeOwnerOnly(const std::string& path, const std::string& text);
 // A file's whole text ("" when missing).
 std::string readWholeFile(const std::string& path);
