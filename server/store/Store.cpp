@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <random>
 
 #include "server/store/Migrations.h"
@@ -39,6 +40,11 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) 
 }
 
 std::unique_ptr<Store> Store::open(const std::string& path, const OpenOptions& options, std::string* error) {
+    // SQLite counts every allocation under one process-wide lock unless told not to; with many
+    // threads, each on its own connection, that lock is what they would wait for. (It can be
+    // set only before SQLite starts; if something started it earlier, nothing changes.)
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     std::unique_ptr<Store> s(new Store);
     s->options_ = options;
     const char* vfs = options.vfs.empty() ? nullptr : options.vfs.c_str();

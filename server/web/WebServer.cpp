@@ -97,6 +97,10 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::st
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
     http.set_keep_alive_timeout(5);
+    http.set_keep_alive_max_count(1000);
+    // An answer goes out in two writes (head, body): without this the second waits for the
+    // client's delayed acknowledgement.
+    http.set_tcp_nodelay(true);
     // A body announced larger than its route takes is refused before it is read: the library
     // would otherwise read (and drop) all of it, or wait for it until the read time-out.
     http.set_pre_routing_handler([p](const httplib::Request& req, httplib::Response& res) {

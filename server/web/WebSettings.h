@@ -41,9 +41,11 @@ struct WebSettings {
     std::uint64_t maxVoiceStoreBytes = 256ull * 1024 * 1024;
     std::int64_t voiceKeepSeconds = 7 * 24 * 3600;
 
-    // Threads that answer requests, and store connections they share.
-    int threads = 32;
-    int storeConnections = 16;
+    // Threads that answer requests (a kept-alive connection holds its thread between its
+    // requests, so there should be more threads than clients at once), and the store
+    // connections they share.
+    int threads = 64;
+    int storeConnections = 32;
     int busyTimeoutMs = 5000;
 
     // Seconds since the epoch (tests move it by hand); null: the system clock.
