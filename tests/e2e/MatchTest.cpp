@@ -109,9 +109,10 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
     // The claim path against the real server: chair 1's peng of the first 5p lost to chair 2's pi
     // ci, and somewhere in the match a claim offer was passed (code 0 on the wire).
     const auto rounds = db->roundsOfMatch(matches[0]);
-    ASSERT_FALSE(rounds.empty());
-    EXPECT_EQ(rounds[0].winner, 2);
-    EXPECT_EQ(rounds[0].winKind, 0x1000u);
+    ASSERT_TRUE(rounds);
+    ASSERT_FALSE(rounds->empty());
+    EXPECT_EQ((*rounds)[0].winner, 2);
+    EXPECT_EQ((*rounds)[0].winKind, 0x1000u);
     EXPECT_EQ(countLines(runs[1].eventsPath, "I choose peng on 15"), 1);
     EXPECT_EQ(countLines(runs[1].eventsPath, "my peng of 15 lost to chair 2's win"), 1);
     int passes = 0;
@@ -150,7 +151,9 @@ std::string storedMatch(MatchHarness& harness) {
     std::string error;
     auto db = store::Store::open(harness.storePath(), &error);
     if (!db) return "no store: " + error;
-    const auto ids = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    const auto found = db->matchesOfUser(MatchHarness::kFirstUser, 10);
+    if (!found) return "no matches: " + found.error();
+    const std::vector<std::int64_t>& ids = *found;
     if (ids.size() != 1) return "matches: " + std::to_string(ids.size());
     const auto m = db->findMatch(ids[0]);
     if (!m) return "no match";
@@ -164,7 +167,9 @@ std::string storedMatch(MatchHarness& harness) {
         for (size_t k = 1; k < p.counters.size(); ++k) o << ' ' << p.counters[k];
         o << '\n';
     }
-    for (const auto& round : db->roundsOfMatch(ids[0])) {
+    const auto rounds = db->roundsOfMatch(ids[0]);
+    if (!rounds) return "no rounds: " + rounds.error();
+    for (const auto& round : *rounds) {
         o << "round " << round.roundNo << " banker " << round.banker << " winner " << round.winner << " kind "
           << round.winKind << " tile " << int(round.winTile) << " ci " << int(round.ciTile) << '\n'
           << "  hands " << round.handText << "\n  plays " << round.playRecord << '\n';
