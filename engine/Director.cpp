@@ -3,6 +3,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Clock.h"
 #include "engine/EventDispatcher.h"
+#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -27,6 +28,8 @@ Director* Director::peekInstance() { return g_director; }
 
 void Director::destroyInstance() {
     if (!g_director) return;
+    // The HTTP worker hands its completions to this director's scheduler: it stops first.
+    HttpClient::destroyInstance();
     delete g_director;
     g_director = nullptr;
 }

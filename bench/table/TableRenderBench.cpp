@@ -120,9 +120,9 @@ class LiveTable {
         info.rule = w::RoomRule{8, 0, 1, 2, 7, 4};
         for (int c = 0; c < 4; ++c) info.counters[size_t(c)][1] = uint32_t(c * 7 - 10);
         table->WeChatGameTagUserInfo(eng::adoptRef(WeChatBQT_GameTableUserInfo::createWithNoAutoRelease(info)));
-        const auto restored = eng::adoptRef(BQT_GameStatusPlay::createWithNoAutoRelease(midHand()));
+        const auto status = eng::adoptRef(BQT_GameStatusPlay::createWithNoAutoRelease(midHand()));
         eng::EventCustom event("scene");
-        event.setUserData(static_cast<eng::Ref*>(restored.get()));
+        event.setUserData(static_cast<eng::Ref*>(status.get()));
         table->gamePlayUnderUserOffLine(&event);
         for (int i = 0; i < 120; ++i) frame();  // the restore's own steps and slides settle
     }

@@ -91,7 +91,8 @@ Journal readJournal(const std::string& path) {
         int chair = -1, tile = 0;
         if (sscanf(l.c_str(), "chair %d discards %x", &chair, &tile) == 2)
             j.discards.push_back({chair, tile});
-        if (sscanf(l.c_str(), "chair %d melds", &chair) == 1) {
+        // sscanf counts the chair of any "chair N ..." line, so the word is checked on its own.
+        if (l.find(" melds [") != std::string::npos && sscanf(l.c_str(), "chair %d melds", &chair) == 1) {
             const std::vector<int> tiles = meldTiles(l);
             const size_t grown = tiles.size() - std::min(tiles.size(), meldSize[chair]);
             if (grown == 3 && tiles[tiles.size() - 1] == tiles[tiles.size() - 3]) j.pengs.push_back(chair);

@@ -16,6 +16,7 @@
 #include "app/startup/LB_LoadingScene.h"
 #include "app/startup/MWCallBack.h"
 #include "engine/Director.h"
+#include "engine/HttpClient.h"
 #include "net/BQT_GameNotifytionCenter.h"
 #include "net/BQT_MessageHold.h"
 #include "net/BQT_SocketTimer.h"
@@ -46,7 +47,9 @@
 namespace mjtest {
 
 void resetClient() {
-    // Scenes first: the nodes on them still point at the objects below.
+    // No HTTP completion may arrive while the rest goes (the worker posts to the director).
+    eng::HttpClient::destroyInstance();
+    // Scenes next: the nodes on them still point at the objects below.
     eng::Director::destroyInstance();
 
     // Screens and table.

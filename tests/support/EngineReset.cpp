@@ -14,9 +14,10 @@
 namespace mjtest {
 
 void resetEngine() {
-    // The director first: its scenes still hold nodes that reach the other singletons.
-    eng::Director::destroyInstance();
+    // The HTTP worker first: it hands finished requests to the director's scheduler. Then the
+    // director: its scenes still hold nodes that reach the other singletons.
     eng::HttpClient::destroyInstance();
+    eng::Director::destroyInstance();
     eng::ArmatureDataManager::destroyInstance();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
