@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
     setLogLevel(level);
     if (options.seed) roomLog(LogLevel::Warn, "walls are reproducible (--seed): for tests and demos only");
 
-    // The signals are taken by sigwait below, never by a handler on another thread.
+    // The signals are taken by sigwait below, never by a handler on another thread. A shell
+    // starts background jobs with SIGINT ignored, and an ignored signal never reaches sigwait:
+    // the default disposition comes back first (the signals are blocked, so it never acts).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);

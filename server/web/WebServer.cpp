@@ -68,6 +68,7 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::st
     if (s.fileDir.empty()) s.fileDir = s.storePath + ".files";
     store::OpenOptions o;
     o.busyTimeoutMs = s.busyTimeoutMs;
+    o.vfs = s.storeVfs;
     o.now = s.now;
     std::string storeError;
     impl->pool = StorePool::open(s.storePath, std::max(1, s.storeConnections), o, &storeError);

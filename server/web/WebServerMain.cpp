@@ -1,7 +1,7 @@
 // mj_web_server: the reference web service.
 //
 //   mj_web_server --port 7680 --store PATH [--host 127.0.0.1] [--config FILE] [--files DIR]
-//                 [--public-url URL] [--log-level debug|info|warn|error]
+//                 [--log-level debug|info|warn|error]
 //
 // --config reads a settings file (WebSettings.h, README.md): the header credentials and the keys
 // belong there, never on the command line. SIGINT or SIGTERM stops the server cleanly: the
@@ -21,7 +21,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: mj_web_server --port N --store PATH [--host ADDR] [--config FILE] [--files DIR]\n"
-                 "                     [--public-url URL] [--log-level debug|info|warn|error]\n");
+                 "                     [--log-level debug|info|warn|error]\n");
     return 2;
 }
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     using namespace server::web;
     WebSettings settings;
     LogLevel level = LogLevel::Info;
-    std::string configPath, host, files, publicUrl, storePath;
+    std::string configPath, host, files, storePath;
     bool havePort = false;
     std::uint16_t port = 0;
     for (int i = 1; i < argc; ++i) {
@@ -57,8 +57,6 @@ int main(int argc, char** argv) {
             configPath = value;
         else if (arg == "--files")
             files = value;
-        else if (arg == "--public-url")
-            publicUrl = value;
         else if (arg == "--log-level" && parseLogLevel(value, &level)) {
         } else {
             return usage();
@@ -77,10 +75,13 @@ int main(int argc, char** argv) {
     if (!storePath.empty()) settings.storePath = storePath;
     if (!host.empty()) settings.host = host;
     if (!files.empty()) settings.fileDir = files;
-    if (!publicUrl.empty()) settings.publicBaseUrl = publicUrl;
     if (settings.storePath.empty()) return usage();
 
-    // The signals are taken by sigwait below, never by a handler on another thread.
+    // The signals are taken by sigwait below, never by a handler on another thread. A shell
+    // starts background jobs with SIGINT ignored, and an ignored signal never reaches sigwait:
+    // the default disposition comes back first (the signals are blocked, so it never acts).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);

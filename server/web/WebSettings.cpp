@@ -63,8 +63,6 @@ bool loadSettings(const std::string& path, WebSettings* s, std::string* error) {
             s->storePath = value;
         else if (key == "files")
             s->fileDir = value;
-        else if (key == "public_url")
-            s->publicBaseUrl = value;
         else if (key == "soap_namespace")
             s->soapNamespace = value;
         else if (key == "header_user")

@@ -15,8 +15,6 @@ struct WebSettings {
     std::string storePath;
     // Avatars and voice messages live under this folder; empty: "<storePath>.files".
     std::string fileDir;
-    // The address clients reach this server at (share links, voice addresses).
-    std::string publicBaseUrl = "http://127.0.0.1:7680";
 
     // SOAP: the service namespace and the header credentials every client sends.
     std::string soapNamespace = "http://tempuri.org/";
@@ -47,13 +45,15 @@ struct WebSettings {
     int threads = 64;
     int storeConnections = 32;
     int busyTimeoutMs = 5000;
+    // A registered SQLite VFS for the store connections (tests inject faults); empty: the default.
+    std::string storeVfs;
 
     // Seconds since the epoch (tests move it by hand); null: the system clock.
     std::function<std::int64_t()> now;
 };
 
 // Reads "key = value" lines (# starts a comment) into `settings`; false with *error naming the
-// line for an unknown key or a bad value. Keys: host, port, store, files, public_url,
+// line for an unknown key or a bad value. Keys: host, port, store, files,
 // soap_namespace, header_user, header_password, wechat_dev_key, wechat_code_max_age,
 // payment_key, login_secret_seconds, start_cards, history_limit, max_soap_bytes,
 // max_avatar_bytes, max_voice_bytes, max_voice_store_bytes, voice_keep_seconds, threads,
