@@ -60,8 +60,10 @@ const ResponseRoute kResponseRoutes[] = {
     {webnames::kWechatLogin, [](LB_WebService* s, const std::string& t) { s->responseWechatLogin(t); }},
     {webnames::kUserInfo, [](LB_WebService* s, const std::string& t) { s->responseUserInfo(t); }},
     {webnames::kLoginNotice, [](LB_WebService* s, const std::string& t) { s->responseLoginNotice(t); }},
-    {webnames::kShareInfo, [](LB_WebService* s, const std::string& t) { s->responseWeChatBqtShareInfo(t, false); }},
-    {webnames::kShareInfo2, [](LB_WebService* s, const std::string& t) { s->responseWeChatBqtShareInfo(t, true); }},
+    {webnames::kShareInfo,
+     [](LB_WebService* s, const std::string& t) { s->responseWeChatBqtShareInfo(t, false); }},
+    {webnames::kShareInfo2,
+     [](LB_WebService* s, const std::string& t) { s->responseWeChatBqtShareInfo(t, true); }},
     {webnames::kRoomGameList,
      [](LB_WebService* s, const std::string& t) { s->responseGetRecordBqtRoomGameList(t); }},
     {webnames::kRoomGameInfo,
@@ -125,13 +127,13 @@ void LB_WebService::send(const webwire::Operation& op, std::initializer_list<std
     auto value = values.begin();
     for (std::string_view key : op.params) params.push_back(generateParamDic(std::string(key), *value++));
     const std::string method(op.method);
-    const std::string envelope = LB_WebServiceHelp::soapMessage(getSoapHead(), params, method,
-                                                                LB_GameCfg::getInstance()->getDefaultNamespace());
+    const std::string envelope = LB_WebServiceHelp::soapMessage(
+        getSoapHead(), params, method, LB_GameCfg::getInstance()->getDefaultNamespace());
     httpRequestPost(method, envelope, tag, showWaiting, waitingStyle);
 }
 
-void LB_WebService::httpRequestPost(const std::string& method, const std::string& envelope, const std::string& tag,
-                                    bool showWaiting, bool waitingStyle) {
+void LB_WebService::httpRequestPost(const std::string& method, const std::string& envelope,
+                                    const std::string& tag, bool showWaiting, bool waitingStyle) {
     if (showWaiting) CommonMethod::addWaitingLayer(waitingStyle ? 1 : 0);
     LB_GameCfg* cfg = LB_GameCfg::getInstance();
     auto* request = new eng::HttpRequest;
@@ -173,8 +175,10 @@ void LB_WebService::onHttpRequestCompleted(eng::HttpClient*, eng::HttpResponse* 
     const long status = response->getResponseCode();
     const std::string raw = response->getResponseDataString();
     ENG_LOGD("%s completed", tag.c_str());
-    if (carriesSecret(tag)) ENG_LOGD("response: %zu bytes, withheld (login secret)", raw.size());
-    else ENG_LOGD("response: %s", raw.c_str());
+    if (carriesSecret(tag))
+        ENG_LOGD("response: %zu bytes, withheld (login secret)", raw.size());
+    else
+        ENG_LOGD("response: %s", raw.c_str());
     ENG_LOGD("response code: %ld", status);
 
     if (status == 404) {
@@ -187,8 +191,10 @@ void LB_WebService::onHttpRequestCompleted(eng::HttpClient*, eng::HttpResponse* 
         return;
     }
     const std::string result = LB_WebServiceHelp::xmlParse(raw);
-    if (carriesSecret(tag)) ENG_LOGD("result: %zu bytes, withheld (login secret)", result.size());
-    else ENG_LOGD("result: %s", result.c_str());
+    if (carriesSecret(tag))
+        ENG_LOGD("result: %zu bytes, withheld (login secret)", result.size());
+    else
+        ENG_LOGD("result: %s", result.c_str());
     messageResponseDistribution(result, tag);
 }
 
@@ -216,7 +222,8 @@ void LB_WebService::messageResponseDistribution(const std::string& text, const s
 }
 
 void LB_WebService::installHostHook() {
-    hostHooks().sendPhoneInfo = [](const std::string& phone, const std::string& version, const std::string& machine) {
+    hostHooks().sendPhoneInfo = [](const std::string& phone, const std::string& version,
+                                   const std::string& machine) {
         LB_WebService::getInstance()->requestSendUserPhoneInfo(phone, version, machine);
     };
 }

@@ -36,8 +36,8 @@ std::string levelText(const Json& content) {
 
 void LB_WebService::requestWechatLogin(const std::string& code, bool) {
     // The WeChat login shows no overlay of its own; the first-login screen puts one up.
-    send(webwire::kUserLoginWithWX, {code, "0", std::string(webwire::kPrivateRoomKind)}, webnames::kWechatLogin,
-         false);
+    send(webwire::kUserLoginWithWX, {code, "0", std::string(webwire::kPrivateRoomKind)},
+         webnames::kWechatLogin, false);
 }
 
 void LB_WebService::requestUserInfo() {
@@ -47,13 +47,14 @@ void LB_WebService::requestUserInfo() {
 }
 
 void LB_WebService::requestLoginNotice(bool) {
-    send(webwire::kGetLoginNotice, {"0", std::string(webwire::kPrivateRoomKind)}, webnames::kLoginNotice, false);
+    send(webwire::kGetLoginNotice, {"0", std::string(webwire::kPrivateRoomKind)}, webnames::kLoginNotice,
+         false);
 }
 
 void LB_WebService::requestSendUserPhoneInfo(const std::string& phone, const std::string& phoneversion,
                                              const std::string& machine) {
-    ENG_LOG("phone(设备名)=%s,phoneversion(设备版本号)=%s,machine(设备号)=%s", phone.c_str(), phoneversion.c_str(),
-            machine.c_str());
+    ENG_LOG("phone(设备名)=%s,phoneversion(设备版本号)=%s,machine(设备号)=%s", phone.c_str(),
+            phoneversion.c_str(), machine.c_str());
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     const bool first = !settings->getBoolForKey(webnames::kIsRegFirst, false);
     if (first) {
@@ -61,8 +62,8 @@ void LB_WebService::requestSendUserPhoneInfo(const std::string& phone, const std
         settings->flush();
     }
     send(webwire::kAddMobileReg,
-         {userIdText(), std::string(webwire::kPrivateRoomKind), appVersion_, phone, "1", phoneversion, machine, "0",
-          first ? "1" : "0"},
+         {userIdText(), std::string(webwire::kPrivateRoomKind), appVersion_, phone, "1", phoneversion,
+          machine, "0", first ? "1" : "0"},
          webnames::kSendUserPhoneInfo, false);
 }
 

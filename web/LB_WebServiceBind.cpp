@@ -75,8 +75,8 @@ void LB_WebService::requestGetBindReward2() {
 }
 
 void LB_WebService::requestBindShareMessage() {
-    send(webwire::kGetBindShare, {userIdText(), LB_User::getInstance()->getAccountName()}, webnames::kBindShare,
-         true, false);
+    send(webwire::kGetBindShare, {userIdText(), LB_User::getInstance()->getAccountName()},
+         webnames::kBindShare, true, false);
 }
 
 void LB_WebService::responseGetBindMode(const std::string& text) {

@@ -17,7 +17,8 @@ std::string LB_WebServiceHelp::customSoapHead(const ParamList& params, const std
     return webwire::customSoapHead(params, namespaceOrDefault(ns));
 }
 
-std::string LB_WebServiceHelp::soapBody(const ParamList& params, const std::string& method, const std::string& ns) {
+std::string LB_WebServiceHelp::soapBody(const ParamList& params, const std::string& method,
+                                        const std::string& ns) {
     return webwire::soapBody(params, method, namespaceOrDefault(ns));
 }
 

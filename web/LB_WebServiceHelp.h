@@ -14,8 +14,8 @@ class LB_WebServiceHelp {
     static std::string wrapParam(const ParamList& params);
     static std::string customSoapHead(const ParamList& params, const std::string& ns);
     static std::string soapBody(const ParamList& params, const std::string& method, const std::string& ns);
-    static std::string soapMessage(const std::string& head, const ParamList& params, const std::string& method,
-                                   const std::string& ns);
+    static std::string soapMessage(const std::string& head, const ParamList& params,
+                                   const std::string& method, const std::string& ns);
     // The text of the result element, found by position (envelope, body, response element,
     // result element, its first child), entities decoded. Empty when the answer is not XML,
     // the path is incomplete, or the first child is not text.

@@ -33,7 +33,8 @@ eng::Dictionary* product(const Json& row) {
 }  // namespace
 
 void LB_WebService::requestRechargeInfo() {
-    send(webwire::kRequestProducts, {std::string(webwire::kPrivateRoomKind), "2"}, webnames::kRechargeInfo, true, false);
+    send(webwire::kRequestProducts, {std::string(webwire::kPrivateRoomKind), "2"}, webnames::kRechargeInfo,
+         true, false);
 }
 
 void LB_WebService::requestRechatgeText() {
@@ -42,7 +43,8 @@ void LB_WebService::requestRechatgeText() {
 
 void LB_WebService::requestWeChatRecharge(const std::string& price, const std::string& cardnum) {
     send(webwire::kWeinxinpay,
-         {price, cardnum, std::to_string(LB_User::getInstance()->getUserID()), std::string(webwire::kWeChatPayKind)},
+         {price, cardnum, std::to_string(LB_User::getInstance()->getUserID()),
+          std::string(webwire::kWeChatPayKind)},
          webnames::kWeChatRecharge, true, false);
 }
 
@@ -88,5 +90,6 @@ void LB_WebService::responseWeChatRecharge(const std::string& text) {
         ENG_LOG("Parse WechatPay result error!");
         return;
     }
-    if (auto prepayId = readText(member(doc, "Prepay_id"))) post(webnames::kWeChatRecharge, eng::String::create(*prepayId));
+    if (auto prepayId = readText(member(doc, "Prepay_id")))
+        post(webnames::kWeChatRecharge, eng::String::create(*prepayId));
 }

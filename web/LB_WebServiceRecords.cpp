@@ -44,7 +44,8 @@ eng::ValueMap matchRow(const Json& match) {
     eng::ValueMap row;
     copyText(match, "GameNum", row);
     for (int n = 1; n <= 4; ++n) {
-        const std::string id = seatKey("UserID_", n), name = seatKey("UserName_", n), score = seatKey("UserScore_", n);
+        const std::string id = seatKey("UserID_", n), name = seatKey("UserName_", n),
+                          score = seatKey("UserScore_", n);
         copyInt(match, id.c_str(), row);
         copyText(match, name.c_str(), row);
         copyInt(match, score.c_str(), row);
@@ -83,14 +84,15 @@ void LB_WebService::requestGetRecordBqtRoomGameList() {
 
 void LB_WebService::requestGetRecordBqtRoomGameInfo(const std::string& gameNum, const std::string& roomNum) {
     ENG_LOG("requestGetRecordBqtRoomGameInfo userid=%s", userIdText().c_str());
-    send(webwire::kGetRecordVRRoomGameInfo, {userIdText(), password(), gameNum, roomNum}, webnames::kRoomGameInfo,
-         false);
+    send(webwire::kGetRecordVRRoomGameInfo, {userIdText(), password(), gameNum, roomNum},
+         webnames::kRoomGameInfo, false);
 }
 
-void LB_WebService::requestReplay(const std::string& gameNum, const std::string& roomNum, const std::string& playNum) {
+void LB_WebService::requestReplay(const std::string& gameNum, const std::string& roomNum,
+                                  const std::string& playNum) {
     ENG_LOG("requestReplay userid=%s", userIdText().c_str());
-    send(webwire::kGetRecordVRRoomOutDate, {userIdText(), password(), gameNum, roomNum, playNum}, webnames::kReplay,
-         false);
+    send(webwire::kGetRecordVRRoomOutDate, {userIdText(), password(), gameNum, roomNum, playNum},
+         webnames::kReplay, false);
 }
 
 void LB_WebService::requestOthersReplay(const std::string& shareCode) {
@@ -99,7 +101,8 @@ void LB_WebService::requestOthersReplay(const std::string& shareCode) {
          webnames::kOthersReplay, false);
 }
 
-void LB_WebService::requestGetRecordBqtRoomOutDateShareInfo(const std::string& gameNum, const std::string& roomNum,
+void LB_WebService::requestGetRecordBqtRoomOutDateShareInfo(const std::string& gameNum,
+                                                            const std::string& roomNum,
                                                             const std::string& playNum) {
     ENG_LOG("requestGetRecordBqtRoomOutDateShareInfo userid=%s", userIdText().c_str());
     send(webwire::kGetRecordVRRoomOutDateShareInfo, {userIdText(), password(), gameNum, roomNum, playNum},
@@ -132,7 +135,8 @@ void LB_WebService::responseGetRecordBqtRoomGameList(const std::string& text) {
     if (const Json* list = arrayMember(doc, "list")) {
         answer["cellCount"] = int(list->Size());
         int i = 0;
-        for (const Json& match : list->GetArray()) answer["scoreList_" + std::to_string(i++)] = matchRow(match);
+        for (const Json& match : list->GetArray())
+            answer["scoreList_" + std::to_string(i++)] = matchRow(match);
     }
     postMap(webnames::kRoomGameList, std::move(answer));
 }
@@ -224,7 +228,8 @@ void LB_WebService::postReplay(const std::string& text, const char* notification
     copyIntAsText(round, "PlayNum", record);
     copyText(round, "HandCard", record);
     copyText(round, "OutCard", record);
-    for (const char* key : {"ChiHu", "PlayType", "GangDi", "CiDi", "ZiMo", "CiCard"}) copyIntAsText(round, key, record);
+    for (const char* key : {"ChiHu", "PlayType", "GangDi", "CiDi", "ZiMo", "CiCard"})
+        copyIntAsText(round, key, record);
     answer["dataList"] = std::move(record);
     postMap(notification, std::move(answer));
 }

@@ -43,9 +43,15 @@ void copyBool(const Json& obj, const char* name, eng::ValueMap& to, const std::s
 // An integer member stored as its decimal text ("-5" for -5).
 void copyIntAsText(const Json& obj, const char* name, eng::ValueMap& to, const std::string& key);
 
-inline void copyInt(const Json& obj, const char* name, eng::ValueMap& to) { copyInt(obj, name, to, name); }
-inline void copyText(const Json& obj, const char* name, eng::ValueMap& to) { copyText(obj, name, to, name); }
-inline void copyBool(const Json& obj, const char* name, eng::ValueMap& to) { copyBool(obj, name, to, name); }
+inline void copyInt(const Json& obj, const char* name, eng::ValueMap& to) {
+    copyInt(obj, name, to, name);
+}
+inline void copyText(const Json& obj, const char* name, eng::ValueMap& to) {
+    copyText(obj, name, to, name);
+}
+inline void copyBool(const Json& obj, const char* name, eng::ValueMap& to) {
+    copyBool(obj, name, to, name);
+}
 inline void copyIntAsText(const Json& obj, const char* name, eng::ValueMap& to) {
     copyIntAsText(obj, name, to, name);
 }

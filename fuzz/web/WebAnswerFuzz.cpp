@@ -22,18 +22,19 @@ namespace {
 using namespace webnames;
 
 const char* const kTags[] = {
-    kWechatLogin, kUserInfo,     kLoginNotice,  kSendUserPhoneInfo, kShareInfo,  kShareInfo2, kRoomGameList,
-    kRoomGameInfo, kReplay,      kOthersReplay, kReplayShareInfo,  kBindMode,   kBindInfo,   kBindReward1,
-    kBindReward2, kBindShare,    kRechargeInfo, kRechargeText,     kWeChatRecharge, "noSuchTag",
+    kWechatLogin,  kUserInfo,  kLoginNotice,  kSendUserPhoneInfo, kShareInfo,      kShareInfo2, kRoomGameList,
+    kRoomGameInfo, kReplay,    kOthersReplay, kReplayShareInfo,   kBindMode,       kBindInfo,   kBindReward1,
+    kBindReward2,  kBindShare, kRechargeInfo, kRechargeText,      kWeChatRecharge, "noSuchTag",
 };
 constexpr size_t kTagCount = std::size(kTags);
 
 const char* const kNotifications[] = {
-    kWechatLogin,  kUserInfo,        kLoginNotice,     kShareInfo,     kShareInfo2,    kRoomGameList,
-    kRoomGameInfo, kReplay,          kOthersReplay,    kReplayShareInfo, kBindMode,    kBindInfo,
-    kBindReward1,  kBindReward2,     kBindShare,       kRechargeInfo,  kRechargeText,  kWeChatRecharge,
-    kRechargeFail, kBindInfoFail,    kBindReward1Fail, kBindReward2Fail, kShareInfoFail, kBindShareFail,
-    kRoomGameListFail, kReplayFail,  kOthersReplayFail, kRoomGameInfoFail, kReplayShareInfoFail,
+    kWechatLogin,     kUserInfo,         kLoginNotice,      kShareInfo,           kShareInfo2,
+    kRoomGameList,    kRoomGameInfo,     kReplay,           kOthersReplay,        kReplayShareInfo,
+    kBindMode,        kBindInfo,         kBindReward1,      kBindReward2,         kBindShare,
+    kRechargeInfo,    kRechargeText,     kWeChatRecharge,   kRechargeFail,        kBindInfoFail,
+    kBindReward1Fail, kBindReward2Fail,  kShareInfoFail,    kBindShareFail,       kRoomGameListFail,
+    kReplayFail,      kOthersReplayFail, kRoomGameInfoFail, kReplayShareInfoFail,
 };
 
 struct Seen {
@@ -55,10 +56,13 @@ void setUp() {
     auto* nc = eng::NotificationCenter::getInstance();
     for (const char* n : kNotifications) {
         const std::string name = n;
-        nc->addObserver(&g_seen, [name](eng::Ref* o) {
-            if (o) o->retain();
-            g_seen.push_back({name, o});
-        }, name);
+        nc->addObserver(
+            &g_seen,
+            [name](eng::Ref* o) {
+                if (o) o->retain();
+                g_seen.push_back({name, o});
+            },
+            name);
     }
 }
 
@@ -98,8 +102,9 @@ bool shapeHolds(const Seen& s) {
     if (n.find("FAIL") != std::string::npos) return s.object == nullptr;
     if (!s.object) {
         // Only these post without an object (parse failures or unusable answers).
-        for (const char* ok : {kWechatLogin, kShareInfo, kShareInfo2, kRoomGameList, kRoomGameInfo, kReplay,
-                               kOthersReplay, kReplayShareInfo, kBindInfo, kBindReward1, kBindReward2, kBindShare})
+        for (const char* ok :
+             {kWechatLogin, kShareInfo, kShareInfo2, kRoomGameList, kRoomGameInfo, kReplay, kOthersReplay,
+              kReplayShareInfo, kBindInfo, kBindReward1, kBindReward2, kBindShare})
             if (n == ok) return true;
         return false;
     }
@@ -113,7 +118,8 @@ bool shapeHolds(const Seen& s) {
             if (!isMap(m, "userList_" + std::to_string(k))) return false;
         return true;
     }
-    if (n == kBindMode) return m.size() == 1 && m.count("Content") && m.at("Content").getType() == eng::Value::Type::Bool;
+    if (n == kBindMode)
+        return m.size() == 1 && m.count("Content") && m.at("Content").getType() == eng::Value::Type::Bool;
     if (n == kBindInfo) {
         if (!m.count("Retcode") || m.at("Retcode").asInt() != 1) return false;
         if (m.count("configCount"))
@@ -136,8 +142,8 @@ std::string withoutLineBreaks(std::string s) {
 // breaks aside, which the parser normalises.
 bool resultRoundTrips(const std::string& result) {
     if (result.empty()) return true;
-    const std::string again = LB_WebServiceHelp::xmlParse(
-        "<E><B><R><X>" + webwire::escapeText(result) + "</X></R></B></E>");
+    const std::string again =
+        LB_WebServiceHelp::xmlParse("<E><B><R><X>" + webwire::escapeText(result) + "</X></R></B></E>");
     return withoutLineBreaks(again) == withoutLineBreaks(result);
 }
 
@@ -176,13 +182,17 @@ int webAnswerFuzzOne(const uint8_t* data, size_t size) {
     LB_WebService* ws = LB_WebService::getInstance();
     int broken = 0;
     switch (mode) {
-        case 0: ws->messageResponseDistribution(rest, tag); break;
+        case 0:
+            ws->messageResponseDistribution(rest, tag);
+            break;
         case 1: {
             if (!resultRoundTrips(LB_WebServiceHelp::xmlParse(rest))) broken = 1;
             deliver(tag, rest, 200, true, false);
             break;
         }
-        case 2: deliver(tag, soapAnswer(webwire::escapeText(rest)), 200, true, false); break;
+        case 2:
+            deliver(tag, soapAnswer(webwire::escapeText(rest)), 200, true, false);
+            break;
         default: {
             static const long kStatus[] = {200, 201, 404, -1, 500, 0};
             const uint8_t pick = rest.empty() ? 0 : static_cast<uint8_t>(rest[0]);

@@ -110,7 +110,8 @@ TEST_F(AccountHandlerTest, UserInfoWithoutContentStillResetsTheRoomCardsAndPosts
 
 TEST_F(AccountHandlerTest, UserInfoScoreMembersAreTakenOnlyWhenPresent) {
     LB_User::getInstance()->setWinCount(40);
-    ws()->responseUserInfo(R"({"Retcode":2,"Content":{"RoomCardNum":3,"UserScoreInfo":{"LGameGold":7,"LWinCount":"x"}}})");
+    ws()->responseUserInfo(
+        R"({"Retcode":2,"Content":{"RoomCardNum":3,"UserScoreInfo":{"LGameGold":7,"LWinCount":"x"}}})");
     EXPECT_EQ(LB_User::getInstance()->getGameGold(), 7);
     EXPECT_EQ(LB_User::getInstance()->getWinCount(), 40);
     EXPECT_EQ(last(webnames::kUserInfo)->map, (eng::ValueMap{{"Retcode", 2}}));
@@ -147,7 +148,8 @@ TEST_F(AccountHandlerTest, LoginNotice) {
     EXPECT_EQ(last(webnames::kLoginNotice)->map,
               (eng::ValueMap{{"Notice", "维护通知"}, {"WebUrl", "http://n/p.png"}, {"Isshow", 2}}));
     ws()->responseLoginNotice(R"({"Retcode":0,"Notice":"x","Isshow":1})");
-    EXPECT_EQ(last(webnames::kLoginNotice)->map, (eng::ValueMap{{"Notice", ""}, {"WebUrl", ""}, {"Isshow", -1}}));
+    EXPECT_EQ(last(webnames::kLoginNotice)->map,
+              (eng::ValueMap{{"Notice", ""}, {"WebUrl", ""}, {"Isshow", -1}}));
     recorder_->posted.clear();
     ws()->responseLoginNotice("<html>");
     EXPECT_TRUE(recorder_->posted.empty());

@@ -55,19 +55,39 @@ TEST_F(BindRechargeHandlerTest, BindProgressOrdersTheRewardsAndDecodesTheNames) 
     const std::string answer = R"({"Retcode":1,"Messagee":"ok","userinfo":{"userid":1001,"played":true,
       "showbind":true,"codeid":0,"cardnum":6,"overnum":2,"regdateStr":"2024-01-01","useridx16":"3E9",
       "config":{"reward1":10,"reward2":20,"reward3":30,"reward4":40,"max":50},
-      "friList":[{"played":true,"addtimeStr":"01-02","name":")" + Sundry::base64_encode("小明") + R"("},
-                 {"played":1,"addtimeStr":"01-03","name":")" + Sundry::base64_encode("alice") + R"("},
+      "friList":[{"played":true,"addtimeStr":"01-02","name":")" +
+                               Sundry::base64_encode("小明") + R"("},
+                 {"played":1,"addtimeStr":"01-03","name":")" +
+                               Sundry::base64_encode("alice") + R"("},
                  {"addtimeStr":"01-04"}]}})";
     ws()->responseGetBindInfo(answer);
     const Posted* p = only(webnames::kBindInfo);
     ASSERT_NE(p, nullptr);
     const eng::ValueMap expected = {
-        {"Retcode", 1},       {"Messagee", "ok"},      {"cellCount", 3},       {"Played0", true},
-        {"addtimeStr0", "01-02"}, {"name0", "小明"},    {"Played1", false},     {"addtimeStr1", "01-03"},
-        {"name1", "alice"},   {"addtimeStr2", "01-04"}, {"configCount", 5},     {"config0", 20},
-        {"config1", 10},      {"config2", 40},         {"config3", 30},        {"config4", 50},
-        {"userid", 1001},     {"played", true},        {"showbind", true},     {"codeid", 0},
-        {"cardnum", 6},       {"overnum", 2},          {"regdateStr", "2024-01-01"}, {"useridx16", "3E9"},
+        {"Retcode", 1},
+        {"Messagee", "ok"},
+        {"cellCount", 3},
+        {"Played0", true},
+        {"addtimeStr0", "01-02"},
+        {"name0", "小明"},
+        {"Played1", false},
+        {"addtimeStr1", "01-03"},
+        {"name1", "alice"},
+        {"addtimeStr2", "01-04"},
+        {"configCount", 5},
+        {"config0", 20},
+        {"config1", 10},
+        {"config2", 40},
+        {"config3", 30},
+        {"config4", 50},
+        {"userid", 1001},
+        {"played", true},
+        {"showbind", true},
+        {"codeid", 0},
+        {"cardnum", 6},
+        {"overnum", 2},
+        {"regdateStr", "2024-01-01"},
+        {"useridx16", "3E9"},
     };
     EXPECT_EQ(p->map, expected);
 }
@@ -88,15 +108,17 @@ TEST_F(BindRechargeHandlerTest, BothClaims) {
     EXPECT_EQ(only(webnames::kBindReward1)->map,
               (eng::ValueMap{{"Retcode", 1}, {"Messagee", "绑定成功"}, {"cardnum", 3}}));
     ws()->responseGetBindReward2(R"({"Retcode":0,"Messagee":"没有可领取的奖励"})");
-    EXPECT_EQ(only(webnames::kBindReward2)->map, (eng::ValueMap{{"Retcode", 0}, {"Messagee", "没有可领取的奖励"}}));
+    EXPECT_EQ(only(webnames::kBindReward2)->map,
+              (eng::ValueMap{{"Retcode", 0}, {"Messagee", "没有可领取的奖励"}}));
     ws()->responseGetBindReward2("x");
     EXPECT_EQ(last(webnames::kBindReward2)->kind, Posted::Kind::None);
 }
 
 TEST_F(BindRechargeHandlerTest, BindShare) {
     ws()->responseBindShareInfo(R"({"Retcode":1,"title":"邀请","detail":"d","img":"i","url":"u"})");
-    EXPECT_EQ(only(webnames::kBindShare)->map,
-              (eng::ValueMap{{"Retcode", 1}, {"title", "邀请"}, {"detail", "d"}, {"img", "i"}, {"url", "u"}}));
+    EXPECT_EQ(
+        only(webnames::kBindShare)->map,
+        (eng::ValueMap{{"Retcode", 1}, {"title", "邀请"}, {"detail", "d"}, {"img", "i"}, {"url", "u"}}));
     ws()->responseBindShareInfo(R"({"Retcode":2,"title":"x"})");
     EXPECT_EQ(last(webnames::kBindShare)->kind, Posted::Kind::None);
 }
@@ -134,7 +156,8 @@ TEST_F(BindRechargeHandlerTest, ProductListsWithoutProducts) {
 
 TEST_F(BindRechargeHandlerTest, PaymentHelpTexts) {
     ws()->responseRechargeText(R"({"Retcode":1,"weixin":"wx-agent","tel":"400-000"})");
-    EXPECT_EQ(only(webnames::kRechargeText)->map, (eng::ValueMap{{"WeiXininfor", "wx-agent"}, {"Telinfor", "400-000"}}));
+    EXPECT_EQ(only(webnames::kRechargeText)->map,
+              (eng::ValueMap{{"WeiXininfor", "wx-agent"}, {"Telinfor", "400-000"}}));
     recorder_->posted.clear();
     ws()->responseRechargeText(R"({"Retcode":0,"weixin":"x"})");
     ws()->responseRechargeText("x");

@@ -67,9 +67,10 @@ TEST_F(ClientTest, TheHostsDeviceInformationIsRegistered) {
     ASSERT_TRUE(driver_->runUntil([this] { return !server_.requests().empty(); }, 10.0));
     ASSERT_TRUE(settle());
     const std::string body = server_.requests().at(0).body;
-    EXPECT_NE(body.find("<phone>Pixel 7</phone>\n<placeid>1</placeid>\n<phoneversion>Android 13</phoneversion>\n"
-                        "<machine>machine-42</machine>"),
-              std::string::npos);
+    EXPECT_NE(
+        body.find("<phone>Pixel 7</phone>\n<placeid>1</placeid>\n<phoneversion>Android 13</phoneversion>\n"
+                  "<machine>machine-42</machine>"),
+        std::string::npos);
     platform::setNativeListener(nullptr);
 }
 

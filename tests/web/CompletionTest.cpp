@@ -2,8 +2,8 @@
 // notifications, the time-out alert and the dispatch of a successful answer. First by handing
 // the client responses directly, then through the real HTTP client against a loopback server.
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "SoapTestServer.h"
@@ -13,11 +13,16 @@
 namespace {
 
 const std::vector<std::string> kAllTags = {
-    webnames::kWechatLogin,     webnames::kUserInfo,      webnames::kLoginNotice,   webnames::kSendUserPhoneInfo,
-    webnames::kShareInfo,       webnames::kShareInfo2,    webnames::kRoomGameList,  webnames::kRoomGameInfo,
-    webnames::kReplay,          webnames::kOthersReplay,  webnames::kReplayShareInfo, webnames::kBindMode,
-    webnames::kBindInfo,        webnames::kBindReward1,   webnames::kBindReward2,   webnames::kBindShare,
-    webnames::kRechargeInfo,    webnames::kRechargeText,  webnames::kWeChatRecharge, "noSuchTag",
+    webnames::kWechatLogin,     webnames::kUserInfo,
+    webnames::kLoginNotice,     webnames::kSendUserPhoneInfo,
+    webnames::kShareInfo,       webnames::kShareInfo2,
+    webnames::kRoomGameList,    webnames::kRoomGameInfo,
+    webnames::kReplay,          webnames::kOthersReplay,
+    webnames::kReplayShareInfo, webnames::kBindMode,
+    webnames::kBindInfo,        webnames::kBindReward1,
+    webnames::kBindReward2,     webnames::kBindShare,
+    webnames::kRechargeInfo,    webnames::kRechargeText,
+    webnames::kWeChatRecharge,  "noSuchTag",
 };
 
 // The failure notification of each tag for a transport failure other than a time-out.
@@ -215,7 +220,8 @@ TEST_F(LoopbackCompletionTest, ARefusedConnectionDoesNothing) {
 }
 
 TEST_F(LoopbackCompletionTest, ASoapFaultPostsTheFailureNotification) {
-    server_.answer("GetRecordVRRoomGameList", 500, "<soap:Envelope><soap:Body><soap:Fault/></soap:Body></soap:Envelope>");
+    server_.answer("GetRecordVRRoomGameList", 500,
+                   "<soap:Envelope><soap:Body><soap:Fault/></soap:Body></soap:Envelope>");
     ws()->requestGetRecordBqtRoomGameList();
     ASSERT_TRUE(settle());
     ASSERT_EQ(recorder_->posted.size(), 1u);

@@ -16,7 +16,8 @@ namespace {
 const std::string kEnvelopeHead =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\n"
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\n"
     "<soap:Header>\n"
     "<CustomSOAPHeader xmlns=\"http://tempuri.org/\">\n"
     "<name>mjcoreuser</name>\n"
@@ -34,22 +35,27 @@ struct EnvelopeCase {
 
 const EnvelopeCase kCases[] = {
     {"WechatLogin", [](LB_WebService* s) { s->requestWechatLogin("wx-code-9", false); }, "UserLoginWithWX",
-     "<soap:Body>\n<UserLoginWithWX xmlns=\"http://tempuri.org/\">\n<code>wx-code-9</code>\n<siteid>0</siteid>\n"
+     "<soap:Body>\n<UserLoginWithWX "
+     "xmlns=\"http://tempuri.org/\">\n<code>wx-code-9</code>\n<siteid>0</siteid>\n"
      "<kindid>106</kindid>\n</UserLoginWithWX>\n</soap:Body>\n</soap:Envelope>",
      false},
     {"UserInfo", [](LB_WebService* s) { s->requestUserInfo(); }, "UserLoginWithId",
-     "<soap:Body>\n<UserLoginWithId xmlns=\"http://tempuri.org/\">\n<userId>1001</userId>\n<pwd>s3cret</pwd>\n"
+     "<soap:Body>\n<UserLoginWithId "
+     "xmlns=\"http://tempuri.org/\">\n<userId>1001</userId>\n<pwd>s3cret</pwd>\n"
      "</UserLoginWithId>\n</soap:Body>\n</soap:Envelope>",
      true},
     {"LoginNotice", [](LB_WebService* s) { s->requestLoginNotice(true); }, "new_GetLoginNotice",
-     "<soap:Body>\n<new_GetLoginNotice xmlns=\"http://tempuri.org/\">\n<typeid>0</typeid>\n<kindid>106</kindid>\n"
+     "<soap:Body>\n<new_GetLoginNotice "
+     "xmlns=\"http://tempuri.org/\">\n<typeid>0</typeid>\n<kindid>106</kindid>\n"
      "</new_GetLoginNotice>\n</soap:Body>\n</soap:Envelope>",
      false},
     {"PhoneInfo", [](LB_WebService* s) { s->requestSendUserPhoneInfo("Pixel", "Android 14", "dev-77"); },
      "AddMobileReg",
-     "<soap:Body>\n<AddMobileReg xmlns=\"http://tempuri.org/\">\n<userid>1001</userid>\n<kindid>106</kindid>\n"
+     "<soap:Body>\n<AddMobileReg "
+     "xmlns=\"http://tempuri.org/\">\n<userid>1001</userid>\n<kindid>106</kindid>\n"
      "<kindversion>2.3.4</kindversion>\n<phone>Pixel</phone>\n<placeid>1</placeid>\n"
-     "<phoneversion>Android 14</phoneversion>\n<machine>dev-77</machine>\n<isIOS>0</isIOS>\n<IsReg>1</IsReg>\n"
+     "<phoneversion>Android "
+     "14</phoneversion>\n<machine>dev-77</machine>\n<isIOS>0</isIOS>\n<IsReg>1</IsReg>\n"
      "</AddMobileReg>\n</soap:Body>\n</soap:Envelope>",
      false},
     {"ShareInfo", [](LB_WebService* s) { s->WeChatBQTrequestShareMessage(false); }, "GetShareInfo",
@@ -60,7 +66,8 @@ const EnvelopeCase kCases[] = {
      "<soap:Body>\n<GetShareInfo xmlns=\"http://tempuri.org/\">\n<kindid>106</kindid>\n</GetShareInfo>\n"
      "</soap:Body>\n</soap:Envelope>",
      true},
-    {"RoomGameList", [](LB_WebService* s) { s->requestGetRecordBqtRoomGameList(); }, "GetRecordVRRoomGameList",
+    {"RoomGameList", [](LB_WebService* s) { s->requestGetRecordBqtRoomGameList(); },
+     "GetRecordVRRoomGameList",
      "<soap:Body>\n<GetRecordVRRoomGameList xmlns=\"http://tempuri.org/\">\n<UserID>1001</UserID>\n"
      "<PWD>s3cret</PWD>\n</GetRecordVRRoomGameList>\n</soap:Body>\n</soap:Envelope>",
      false},
@@ -81,21 +88,25 @@ const EnvelopeCase kCases[] = {
      "<PWD>s3cret</PWD>\n<ShareCode>000123456789</ShareCode>\n</GetRecordVRRoomOutDateByShareCode>\n"
      "</soap:Body>\n</soap:Envelope>",
      false},
-    {"ReplayShareInfo", [](LB_WebService* s) { s->requestGetRecordBqtRoomOutDateShareInfo("G7", "123456", "2"); },
+    {"ReplayShareInfo",
+     [](LB_WebService* s) { s->requestGetRecordBqtRoomOutDateShareInfo("G7", "123456", "2"); },
      "GetRecordVRRoomOutDateShareInfo",
      "<soap:Body>\n<GetRecordVRRoomOutDateShareInfo xmlns=\"http://tempuri.org/\">\n<UserID>1001</UserID>\n"
      "<PWD>s3cret</PWD>\n<GameNum>G7</GameNum>\n<RoomNum>123456</RoomNum>\n<PlayNum>2</PlayNum>\n"
      "</GetRecordVRRoomOutDateShareInfo>\n</soap:Body>\n</soap:Envelope>",
      true},
     {"BindMode", [](LB_WebService* s) { s->requestGetBindMode(); }, "GetBindMode",
-     "<soap:Body>\n<GetBindMode xmlns=\"http://tempuri.org/\">\n</GetBindMode>\n</soap:Body>\n</soap:Envelope>",
+     "<soap:Body>\n<GetBindMode "
+     "xmlns=\"http://tempuri.org/\">\n</GetBindMode>\n</soap:Body>\n</soap:Envelope>",
      false},
     {"BindInfo", [](LB_WebService* s) { s->requestGetBindInfo(); }, "GetBindProgress",
-     "<soap:Body>\n<GetBindProgress xmlns=\"http://tempuri.org/\">\n<userid>1001</userid>\n</GetBindProgress>\n"
+     "<soap:Body>\n<GetBindProgress "
+     "xmlns=\"http://tempuri.org/\">\n<userid>1001</userid>\n</GetBindProgress>\n"
      "</soap:Body>\n</soap:Envelope>",
      false},
     {"BindReward1", [](LB_WebService* s) { s->requestGetBindReward1("A1B2"); }, "GetBindReward1",
-     "<soap:Body>\n<GetBindReward1 xmlns=\"http://tempuri.org/\">\n<userid>1001</userid>\n<codeid>A1B2</codeid>\n"
+     "<soap:Body>\n<GetBindReward1 "
+     "xmlns=\"http://tempuri.org/\">\n<userid>1001</userid>\n<codeid>A1B2</codeid>\n"
      "</GetBindReward1>\n</soap:Body>\n</soap:Envelope>",
      false},
     {"BindReward2", [](LB_WebService* s) { s->requestGetBindReward2(); }, "GetBindReward2",
@@ -187,8 +198,10 @@ TEST_F(EnvelopeTest, EscapedValuesArriveAsTheSameCharacters) {
     EXPECT_NE(requests[0].body.find("<code>a&lt;b&amp;c&gt;d\"e'f &amp;amp; 中文</code>"), std::string::npos);
     tinyxml2::XMLDocument doc;
     ASSERT_EQ(doc.Parse(requests[0].body.c_str()), tinyxml2::XML_SUCCESS);
-    const tinyxml2::XMLElement* e =
-        doc.RootElement()->FirstChildElement("soap:Body")->FirstChildElement("UserLoginWithWX")->FirstChildElement("code");
+    const tinyxml2::XMLElement* e = doc.RootElement()
+                                        ->FirstChildElement("soap:Body")
+                                        ->FirstChildElement("UserLoginWithWX")
+                                        ->FirstChildElement("code");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(std::string(e->GetText()), code);
 }
@@ -242,16 +255,19 @@ TEST(EnvelopeBlocks, TheBlocksAreExact) {
     const P params = {LB_WebService::generateParamDic("b", "2"), LB_WebService::generateParamDic("a", "1<")};
     EXPECT_EQ(LB_WebServiceHelp::wrapParam(params), "<b>2</b>\n<a>1&lt;</a>\n");
     EXPECT_EQ(LB_WebServiceHelp::wrapParam({}), "");
-    EXPECT_EQ(LB_WebServiceHelp::customSoapHead(params, "urn:x"),
-              "<soap:Header>\n<CustomSOAPHeader xmlns=\"urn:x\">\n<b>2</b>\n<a>1&lt;</a>\n</CustomSOAPHeader>\n"
-              "</soap:Header>");
+    EXPECT_EQ(
+        LB_WebServiceHelp::customSoapHead(params, "urn:x"),
+        "<soap:Header>\n<CustomSOAPHeader xmlns=\"urn:x\">\n<b>2</b>\n<a>1&lt;</a>\n</CustomSOAPHeader>\n"
+        "</soap:Header>");
     EXPECT_EQ(LB_WebServiceHelp::soapBody(params, "M", "urn:x"),
               "<soap:Body>\n<M xmlns=\"urn:x\">\n<b>2</b>\n<a>1&lt;</a>\n</M>\n</soap:Body>");
-    EXPECT_EQ(LB_WebServiceHelp::soapMessage("HEAD", {}, "M", "urn:x"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<soap:Envelope "
-              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\nHEAD\n<soap:Body>\n<M xmlns=\"urn:x\">\n"
-              "</M>\n</soap:Body>\n</soap:Envelope>");
+    EXPECT_EQ(
+        LB_WebServiceHelp::soapMessage("HEAD", {}, "M", "urn:x"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<soap:Envelope "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\nHEAD\n<soap:Body>\n<M xmlns=\"urn:x\">\n"
+        "</M>\n</soap:Body>\n</soap:Envelope>");
     // One map with several pairs is written in ascending key order.
     EXPECT_EQ(LB_WebServiceHelp::wrapParam({{{"z", "1"}, {"m", "2"}}}), "<m>2</m>\n<z>1</z>\n");
     const auto dic = LB_WebService::generateParamDic("k", "v");
@@ -260,9 +276,11 @@ TEST(EnvelopeBlocks, TheBlocksAreExact) {
 
 TEST(EnvelopeBlocks, AnEmptyNamespaceTakesTheConfiguredOne) {
     LB_GameCfg::getInstance()->readCfgText("<c><DefaultNamespace>urn:cfg/</DefaultNamespace></c>");
-    EXPECT_EQ(LB_WebServiceHelp::soapBody({}, "M", ""), "<soap:Body>\n<M xmlns=\"urn:cfg/\">\n</M>\n</soap:Body>");
+    EXPECT_EQ(LB_WebServiceHelp::soapBody({}, "M", ""),
+              "<soap:Body>\n<M xmlns=\"urn:cfg/\">\n</M>\n</soap:Body>");
     EXPECT_NE(LB_WebServiceHelp::customSoapHead({}, "").find("xmlns=\"urn:cfg/\""), std::string::npos);
-    EXPECT_NE(LB_WebServiceHelp::soapMessage("", {}, "M", "").find("<M xmlns=\"urn:cfg/\">"), std::string::npos);
+    EXPECT_NE(LB_WebServiceHelp::soapMessage("", {}, "M", "").find("<M xmlns=\"urn:cfg/\">"),
+              std::string::npos);
     LB_GameCfg::destroyInstance();
 }
 
@@ -273,7 +291,8 @@ TEST(EnvelopeBlocks, EveryOperationOfTheTableHasAnExpectedEnvelope) {
     std::set<std::string> table;
     for (const webwire::Operation* op : webwire::kAllOperations) table.insert(std::string(op->method));
     EXPECT_EQ(tested, table);
-    for (const webwire::Operation* op : webwire::kAllOperations) EXPECT_EQ(webwire::findOperation(op->method), op);
+    for (const webwire::Operation* op : webwire::kAllOperations)
+        EXPECT_EQ(webwire::findOperation(op->method), op);
     EXPECT_EQ(webwire::findOperation("NoSuchMethod"), nullptr);
 }
 

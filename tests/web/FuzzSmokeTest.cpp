@@ -68,9 +68,15 @@ TEST(WebAnswerFuzz, MutatedSeeds) {
         for (int e = 0; e < edits && in.size() > 2; ++e) {
             const size_t at = 2 + rng() % (in.size() - 2);
             switch (rng() % 3) {
-                case 0: in[at] = static_cast<uint8_t>(kBytes[rng() % (sizeof kBytes - 1)]); break;
-                case 1: in.erase(in.begin() + long(at)); break;
-                default: in.insert(in.begin() + long(at), static_cast<uint8_t>(kBytes[rng() % (sizeof kBytes - 1)]));
+                case 0:
+                    in[at] = static_cast<uint8_t>(kBytes[rng() % (sizeof kBytes - 1)]);
+                    break;
+                case 1:
+                    in.erase(in.begin() + long(at));
+                    break;
+                default:
+                    in.insert(in.begin() + long(at),
+                              static_cast<uint8_t>(kBytes[rng() % (sizeof kBytes - 1)]));
             }
         }
         ASSERT_EQ(run(in), 0) << "iteration " << iter;

@@ -34,8 +34,11 @@ const char* kReplayAnswer = R"({"Retcode":1,"Messagee":"","list":{
 TEST_F(RecordsHandlerTest, ShareTextsOfBothVariants) {
     const char* text = R"({"Retcode":1,"title":"来打麻将","detail":"房间","img":"i.png","url":"http://u"})";
     ws()->responseWeChatBqtShareInfo(text, false);
-    EXPECT_EQ(map(webnames::kShareInfo),
-              (eng::ValueMap{{"Retcode", 1}, {"title", "来打麻将"}, {"detail", "房间"}, {"img", "i.png"}, {"url", "http://u"}}));
+    EXPECT_EQ(map(webnames::kShareInfo), (eng::ValueMap{{"Retcode", 1},
+                                                        {"title", "来打麻将"},
+                                                        {"detail", "房间"},
+                                                        {"img", "i.png"},
+                                                        {"url", "http://u"}}));
     ws()->responseWeChatBqtShareInfo(R"({"Retcode":0,"title":"x"})", true);
     EXPECT_EQ(map(webnames::kShareInfo2), (eng::ValueMap{{"Retcode", 0}}));
     ws()->responseWeChatBqtShareInfo("broken", true);
@@ -130,12 +133,14 @@ TEST_F(RecordsHandlerTest, AReplayThatCannotBePlayedPostsNoObject) {
     const std::string data = R"([{"GameNum":"G"}])";
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not json", "{"},
-        {"retcode 0", R"({"Retcode":0,"Messagee":"m","list":{"userList":)" + four + R"(,"dataList":)" + data + "}}"},
+        {"retcode 0",
+         R"({"Retcode":0,"Messagee":"m","list":{"userList":)" + four + R"(,"dataList":)" + data + "}}"},
         {"no retcode", R"({"list":{"userList":)" + four + R"(,"dataList":)" + data + "}}"},
         {"no list", R"({"Retcode":1,"Messagee":"m"})"},
         {"three players", R"({"Retcode":1,"list":{"userList":[{},{},{}],"dataList":)" + data + "}}"},
         {"five players", R"({"Retcode":1,"list":{"userList":[{},{},{},{},{}],"dataList":)" + data + "}}"},
-        {"a player that is no object", R"({"Retcode":1,"list":{"userList":[{},{},{},3],"dataList":)" + data + "}}"},
+        {"a player that is no object",
+         R"({"Retcode":1,"list":{"userList":[{},{},{},3],"dataList":)" + data + "}}"},
         {"empty data", R"({"Retcode":1,"list":{"userList":)" + four + R"(,"dataList":[]}})"},
         {"data not an array", R"({"Retcode":1,"list":{"userList":)" + four + R"(,"dataList":{}}})"},
         {"first round no object", R"({"Retcode":1,"list":{"userList":)" + four + R"(,"dataList":["x"]}})"},

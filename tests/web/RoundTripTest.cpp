@@ -47,8 +47,9 @@ class RoundTripTest : public WebTest {
         }
         ASSERT_EQ(db->setShareText({106, "game", "来打麻将", "三缺一", "http://img/g.png", "http://u/g"}),
                   store::StoreResult::Ok);
-        ASSERT_EQ(db->setShareText({106, "bind", "{name}邀请你", "邀请码{code}", "http://img/b.png", "http://u/b"}),
-                  store::StoreResult::Ok);
+        ASSERT_EQ(
+            db->setShareText({106, "bind", "{name}邀请你", "邀请码{code}", "http://img/b.png", "http://u/b"}),
+            store::StoreResult::Ok);
         std::string error;
         server_ = server::web::WebServer::start(settings_, &error);
         ASSERT_TRUE(server_) << error;
@@ -90,7 +91,8 @@ class RoundTripTest : public WebTest {
 
     // A finished match of four with one round per score row (chair order), as the room server
     // stores it; its game number.
-    std::string storeMatch(const std::array<uint32_t, 4>& players, const std::vector<std::array<int, 4>>& rounds) {
+    std::string storeMatch(const std::array<uint32_t, 4>& players,
+                           const std::vector<std::array<int, 4>>& rounds) {
         auto db = openStore();
         ++matches_;
         const store::RoomRule rule{static_cast<uint16_t>(rounds.size()), 1, 0, 2, 3, 5};
@@ -145,9 +147,11 @@ TEST_F(RoundTripTest, WeChatLoginThenUserInfo) {
     profile.openId = "dev-open-id-1";
     profile.nickname = "微信玩家";
     profile.gender = 2;
-    const std::string code = server::web::makeDevCode(profile, clock_->load(), "nonce-0001", settings_.wechatDevKey);
+    const std::string code =
+        server::web::makeDevCode(profile, clock_->load(), "nonce-0001", settings_.wechatDevKey);
 
-    const eng::ValueMap& login = mapOf(call([&] { ws()->requestWechatLogin(code, false); }, webnames::kWechatLogin));
+    const eng::ValueMap& login =
+        mapOf(call([&] { ws()->requestWechatLogin(code, false); }, webnames::kWechatLogin));
     ASSERT_EQ(login.at("Retcode").asInt(), 1);
     const int userId = login.at("UserID").asInt();
     const std::string secret = login.at("Password").asString();
@@ -165,7 +169,8 @@ TEST_F(RoundTripTest, WeChatLoginThenUserInfo) {
     EXPECT_EQ(overlay(), nullptr);
 
     // A code is good once: the second login is refused and the stored secret stays.
-    const eng::ValueMap& again = mapOf(call([&] { ws()->requestWechatLogin(code, false); }, webnames::kWechatLogin));
+    const eng::ValueMap& again =
+        mapOf(call([&] { ws()->requestWechatLogin(code, false); }, webnames::kWechatLogin));
     EXPECT_NE(again.at("Retcode").asInt(), 1);
     EXPECT_FALSE(again.at("Messagee").asString().empty());
     EXPECT_EQ(eng::SecureStore::getInstance()->getString(accountkeys::kWeChatLoginPassword), secret);
@@ -182,7 +187,8 @@ TEST_F(RoundTripTest, AWrongPasswordGetsRetcodeZeroForTheUserInfo) {
 
 TEST_F(RoundTripTest, LoginNoticeAndDeviceRegistration) {
     ASSERT_EQ(openStore()->setLoginNotice({0, 106, 1, "今晚维护", ""}), store::StoreResult::Ok);
-    const eng::ValueMap& notice = mapOf(call([&] { ws()->requestLoginNotice(true); }, webnames::kLoginNotice));
+    const eng::ValueMap& notice =
+        mapOf(call([&] { ws()->requestLoginNotice(true); }, webnames::kLoginNotice));
     EXPECT_EQ(notice, (eng::ValueMap{{"Notice", "今晚维护"}, {"WebUrl", ""}, {"Isshow", 1}}));
 
     signIn(kFirst, passwordOf(kFirst));
@@ -234,7 +240,8 @@ TEST_F(RoundTripTest, MatchListRoundListReplaysAndPlaybackCodes) {
     EXPECT_EQ(rounds.at("infoList_1").asValueMap().at("PlayNum").asInt(), 2);
     EXPECT_EQ(rounds.at("infoList_1").asValueMap().at("UserScore_1").asInt(), 4);
 
-    const eng::ValueMap& replay = mapOf(call([&] { ws()->requestReplay(game, room, "2"); }, webnames::kReplay));
+    const eng::ValueMap& replay =
+        mapOf(call([&] { ws()->requestReplay(game, room, "2"); }, webnames::kReplay));
     ASSERT_EQ(replay.size(), 7u);
     const eng::ValueMap data = replay.at("dataList").asValueMap();
     EXPECT_EQ(data.at("GameNum").asString(), game);
@@ -254,7 +261,8 @@ TEST_F(RoundTripTest, MatchListRoundListReplaysAndPlaybackCodes) {
 
     // Somebody who did not play opens the round by its code, seen from the sharer's seat.
     signIn(2005, passwordOf(2005));
-    const eng::ValueMap& other = mapOf(call([&] { ws()->requestOthersReplay(code); }, webnames::kOthersReplay));
+    const eng::ValueMap& other =
+        mapOf(call([&] { ws()->requestOthersReplay(code); }, webnames::kOthersReplay));
     ASSERT_EQ(other.size(), 7u);
     EXPECT_EQ(other.at("dataList").asValueMap().at("HandCard").asString(), kHandText);
     EXPECT_EQ(other.at("userList_1").asValueMap().at("isCurrent").asString(), "1");
@@ -307,7 +315,8 @@ TEST_F(RoundTripTest, InvitationsFromBindingToTheClaim) {
     ASSERT_EQ(claim.at("Retcode").asInt(), 1);
     EXPECT_EQ(claim.at("cardnum").asInt(), 2);
     EXPECT_EQ(openStore()->findUser(kFirst)->roomCards, before + 2);
-    const eng::ValueMap& nothing = mapOf(call([&] { ws()->requestGetBindReward2(); }, webnames::kBindReward2));
+    const eng::ValueMap& nothing =
+        mapOf(call([&] { ws()->requestGetBindReward2(); }, webnames::kBindReward2));
     EXPECT_NE(nothing.at("Retcode").asInt(), 1);
     EXPECT_EQ(openStore()->findUser(kFirst)->roomCards, before + 2);
 
@@ -327,8 +336,8 @@ TEST_F(RoundTripTest, ProductsHelpTextsAndAWeChatOrder) {
     ASSERT_EQ(products->kind, Posted::Kind::Array);
     ASSERT_FALSE(products->items.empty());
     const eng::ValueMap first = products->items[0];
-    for (const char* key : {"RechargeID", "RechargeIconID", "RechargeGold", "RechargeName", "RechargeSubject",
-                            "RechargeType"})
+    for (const char* key :
+         {"RechargeID", "RechargeIconID", "RechargeGold", "RechargeName", "RechargeSubject", "RechargeType"})
         EXPECT_TRUE(first.count(key)) << key;
 
     const eng::ValueMap& help = mapOf(call([&] { ws()->requestRechatgeText(); }, webnames::kRechargeText));

@@ -52,7 +52,9 @@ class SoapTestServer {
             res.status = answer.status;
             res.set_content(answer.body, "text/xml; charset=utf-8");
         });
-        srv_.Get("/ready", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        srv_.Get("/ready", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("ok", "text/plain");
+        });
         srv_.set_tcp_nodelay(true);
         port_ = srv_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { srv_.listen_after_bind(); });

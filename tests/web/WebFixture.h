@@ -29,10 +29,10 @@
 #include "platform/DesktopHost.h"
 #include "platform/Kits.h"
 #include "platform/SettingsFile.h"
-#include "web/LB_WebService.h"
-#include "web/WebNames.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/Singletons.h"
+#include "web/LB_WebService.h"
+#include "web/WebNames.h"
 
 inline constexpr const char* kTestNamespace = "http://tempuri.org/";
 inline constexpr const char* kTestUser = "mjcoreuser";
@@ -51,7 +51,8 @@ class NotificationRecorder {
   public:
     explicit NotificationRecorder(const std::vector<std::string>& names) {
         for (const auto& n : names)
-            eng::NotificationCenter::getInstance()->addObserver(this, [this, n](eng::Ref* o) { record(n, o); }, n);
+            eng::NotificationCenter::getInstance()->addObserver(
+                this, [this, n](eng::Ref* o) { record(n, o); }, n);
     }
     ~NotificationRecorder() {
         if (auto* nc = eng::NotificationCenter::getInstance()) nc->removeAllObservers(this);
@@ -91,12 +92,14 @@ class NotificationRecorder {
 // Every tag and failure notification the client can post.
 inline std::vector<std::string> allWebNotifications() {
     using namespace webnames;
-    return {kWechatLogin,     kUserInfo,        kLoginNotice,     kSendUserPhoneInfo, kShareInfo,
-            kShareInfo2,      kRoomGameList,    kRoomGameInfo,    kReplay,            kOthersReplay,
-            kReplayShareInfo, kBindMode,        kBindInfo,        kBindReward1,       kBindReward2,
-            kBindShare,       kRechargeInfo,    kRechargeText,    kWeChatRecharge,    kRechargeFail,
-            kBindInfoFail,    kBindReward1Fail, kBindReward2Fail, kShareInfoFail,     kBindShareFail,
-            kRoomGameListFail, kReplayFail,     kOthersReplayFail, kRoomGameInfoFail, kReplayShareInfoFail};
+    return {kWechatLogin,      kUserInfo,           kLoginNotice,     kSendUserPhoneInfo,
+            kShareInfo,        kShareInfo2,         kRoomGameList,    kRoomGameInfo,
+            kReplay,           kOthersReplay,       kReplayShareInfo, kBindMode,
+            kBindInfo,         kBindReward1,        kBindReward2,     kBindShare,
+            kRechargeInfo,     kRechargeText,       kWeChatRecharge,  kRechargeFail,
+            kBindInfoFail,     kBindReward1Fail,    kBindReward2Fail, kShareInfoFail,
+            kBindShareFail,    kRoomGameListFail,   kReplayFail,      kOthersReplayFail,
+            kRoomGameInfoFail, kReplayShareInfoFail};
 }
 
 class WebTest : public ::testing::Test {
@@ -138,8 +141,9 @@ class WebTest : public ::testing::Test {
 
     // The service address and namespace, as the configuration file gives them.
     void setServiceUrl(const std::string& url, const std::string& ns = kTestNamespace) {
-        LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Url>" + url + "</Android_Url><DefaultNamespace>" +
-                                               ns + "</DefaultNamespace></GameCfg>");
+        LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Url>" + url +
+                                               "</Android_Url><DefaultNamespace>" + ns +
+                                               "</DefaultNamespace></GameCfg>");
     }
     void signIn(uint32_t userId, const std::string& password) {
         LB_User::getInstance()->setUserID(userId);

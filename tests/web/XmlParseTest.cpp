@@ -20,12 +20,14 @@ const ParseCase kCases[] = {
     {"plain", kDecl + "<E><B><R><X>{\"a\":1}</X></R></B></E>", "{\"a\":1}"},
     {"entities",
      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><MResponse "
-     "xmlns=\"http://tempuri.org/\"><MResult>{&quot;t&quot;:&quot;&lt;b&gt; &amp; &#x4E2D;&#25991;&apos;&quot;}"
+     "xmlns=\"http://tempuri.org/\"><MResult>{&quot;t&quot;:&quot;&lt;b&gt; &amp; "
+     "&#x4E2D;&#25991;&apos;&quot;}"
      "</MResult></MResponse></soap:Body></soap:Envelope>",
      "{\"t\":\"<b> & 中文'\"}"},
     {"empty result element", "<E><B><R><X></X></R></B></E>", ""},
     {"self-closing result element", "<E><B><R><X/></R></B></E>", ""},
-    {"pretty-printed", kDecl + "\n<E>\n  <B>\n    <R>\n      <X>  {\"a\" : 1}\n </X>\n    </R>\n  </B>\n</E>\n",
+    {"pretty-printed",
+     kDecl + "\n<E>\n  <B>\n    <R>\n      <X>  {\"a\" : 1}\n </X>\n    </R>\n  </B>\n</E>\n",
      "  {\"a\" : 1}\n "},
     {"names do not matter", "<a><b><c><d>text</d></c></b></a>", "text"},
     {"only the first element of each level", "<E><B><R><X>one</X><Y>two</Y></R><R2/></B></E>", "one"},

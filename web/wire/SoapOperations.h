@@ -21,12 +21,13 @@ namespace params {
 inline constexpr std::string_view kUserLoginWithWX[] = {"code", "siteid", "kindid"};
 inline constexpr std::string_view kUserLoginWithId[] = {"userId", "pwd"};
 inline constexpr std::string_view kGetLoginNotice[] = {"typeid", "kindid"};
-inline constexpr std::string_view kAddMobileReg[] = {"userid", "kindid",  "kindversion", "phone", "placeid",
-                                                     "phoneversion", "machine", "isIOS", "IsReg"};
+inline constexpr std::string_view kAddMobileReg[] = {
+    "userid", "kindid", "kindversion", "phone", "placeid", "phoneversion", "machine", "isIOS", "IsReg"};
 inline constexpr std::string_view kGetShareInfo[] = {"kindid"};
 inline constexpr std::string_view kGetRecordVRRoomGameList[] = {"UserID", "PWD"};
 inline constexpr std::string_view kGetRecordVRRoomGameInfo[] = {"UserID", "PWD", "GameNum", "RoomNum"};
-inline constexpr std::string_view kGetRecordVRRoomOutDate[] = {"UserID", "PWD", "GameNum", "RoomNum", "PlayNum"};
+inline constexpr std::string_view kGetRecordVRRoomOutDate[] = {"UserID", "PWD", "GameNum", "RoomNum",
+                                                               "PlayNum"};
 inline constexpr std::string_view kGetRecordVRRoomOutDateByShareCode[] = {"UserID", "PWD", "ShareCode"};
 inline constexpr std::string_view kGetRecordVRRoomOutDateShareInfo[] = {"UserID", "PWD", "GameNum", "RoomNum",
                                                                         "PlayNum"};
@@ -43,8 +44,10 @@ inline constexpr Operation kUserLoginWithId{"UserLoginWithId", params::kUserLogi
 inline constexpr Operation kGetLoginNotice{"new_GetLoginNotice", params::kGetLoginNotice};
 inline constexpr Operation kAddMobileReg{"AddMobileReg", params::kAddMobileReg};
 inline constexpr Operation kGetShareInfo{"GetShareInfo", params::kGetShareInfo};
-inline constexpr Operation kGetRecordVRRoomGameList{"GetRecordVRRoomGameList", params::kGetRecordVRRoomGameList};
-inline constexpr Operation kGetRecordVRRoomGameInfo{"GetRecordVRRoomGameInfo", params::kGetRecordVRRoomGameInfo};
+inline constexpr Operation kGetRecordVRRoomGameList{"GetRecordVRRoomGameList",
+                                                    params::kGetRecordVRRoomGameList};
+inline constexpr Operation kGetRecordVRRoomGameInfo{"GetRecordVRRoomGameInfo",
+                                                    params::kGetRecordVRRoomGameInfo};
 inline constexpr Operation kGetRecordVRRoomOutDate{"GetRecordVRRoomOutDate", params::kGetRecordVRRoomOutDate};
 inline constexpr Operation kGetRecordVRRoomOutDateByShareCode{"GetRecordVRRoomOutDateByShareCode",
                                                               params::kGetRecordVRRoomOutDateByShareCode};
