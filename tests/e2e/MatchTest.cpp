@@ -108,16 +108,50 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
 
     // The claim path against the real server: chair 1's peng of the first 5p lost to chair 2's pi
     // ci, and somewhere in the match a claim offer was passed (code 0 on the wire).
-    const auto rounds = db->roundsOfMatch(matches[0]);
-    ASSERT_TRUE(rounds);
-    ASSERT_FALSE(rounds->empty());
-    EXPECT_EQ((*rounds)[0].winner, 2);
-    EXPECT_EQ((*rounds)[0].winKind, 0x1000u);
+    const auto rounds = db->roundsOfMatch(matches[0]).value();
+    ASSERT_FALSE(rounds.empty());
+    EXPECT_EQ(rounds[0].winner, 2);
+    EXPECT_EQ(rounds[0].winKind, 0x1000u);
     EXPECT_EQ(countLines(runs[1].eventsPath, "I choose peng on 15"), 1);
     EXPECT_EQ(countLines(runs[1].eventsPath, "my peng of 15 lost to chair 2's win"), 1);
     int passes = 0;
     for (const auto& r : runs) passes += countLines(r.logPath, "Send::PengGangHu: Code:0,");
     EXPECT_GT(passes, 0) << "no claim was passed";
+}
+
+// Each client plays a match, goes back to its lobby and plays a second one in a new room, in one
+// process: what the singletons kept from the first match must not spill into the second.
+TEST_F(MatchTest, TwoMatchesInOneClientProcessAreSeenAlike) {
+    MatchSpec spec;
+    spec.speed = 20;
+    spec.matches = 2;
+    runs = harness.play(spec);
+    std::array<std::array<MatchSummary, 4>, 2> seen;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("client " + std::to_string(i + 1) + ", see " + runs[i].eventsPath);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_FALSE(runs[i].timedOut);
+        ASSERT_EQ(runs[i].summaries.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            seen[k][i] = MatchSummary::parse(runs[i].summaries[k]);
+            ASSERT_TRUE(seen[k][i].ok) << "no summary of match " << k + 1;
+            EXPECT_EQ(seen[k][i].outcome, "finished");
+            EXPECT_EQ(seen[k][i].hands.size(), 4u) << "match " << k + 1;
+        }
+        EXPECT_EQ(countLines(runs[i].eventsPath, "back in the lobby; match 2 next"), 1);
+    }
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE("match " + std::to_string(k + 1));
+        expectSameMatch(seen[k]);
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(seen[k][i].room, seen[k][0].room);
+    }
+    EXPECT_NE(seen[0][0].room, seen[1][0].room) << "the second match has a room of its own";
+    // Two rooms of four hands: two cards taken from the owner, two matches stored for everyone.
+    auto db = openStore();
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->findUser(MatchHarness::kFirstUser)->roomCards, 3);
+    for (uint32_t u = MatchHarness::kFirstUser; u < MatchHarness::kFirstUser + 4; ++u)
+        EXPECT_EQ(db->matchesOfUser(u, 10)->size(), 2u) << "user " << u;
 }
 
 // The players' passwords are readable by their owner only, whatever the umask.
@@ -152,8 +186,8 @@ std::string storedMatch(MatchHarness& harness) {
     auto db = store::Store::open(harness.storePath(), &error);
     if (!db) return "no store: " + error;
     const auto found = db->matchesOfUser(MatchHarness::kFirstUser, 10);
-    if (!found) return "no matches: " + found.error();
-    const std::vector<std::int64_t>& ids = *found;
+    if (!found) return "matches: " + found.error();
+    const std::vector<int64_t>& ids = *found;
     if (ids.size() != 1) return "matches: " + std::to_string(ids.size());
     const auto m = db->findMatch(ids[0]);
     if (!m) return "no match";
@@ -168,7 +202,7 @@ std::string storedMatch(MatchHarness& harness) {
         o << '\n';
     }
     const auto rounds = db->roundsOfMatch(ids[0]);
-    if (!rounds) return "no rounds: " + rounds.error();
+    if (!rounds) return "rounds: " + rounds.error();
     for (const auto& round : *rounds) {
         o << "round " << round.roundNo << " banker " << round.banker << " winner " << round.winner << " kind "
           << round.winKind << " tile " << int(round.winTile) << " ci " << int(round.ciTile) << '\n'

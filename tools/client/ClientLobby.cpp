@@ -25,7 +25,17 @@ ClientLobby::~ClientLobby() {
 void ClientLobby::onEnter() {
     Node::onEnter();
     ++entered_;
-    if (started_) return;
+    if (!started_) scheduleStart();
+}
+
+void ClientLobby::restart(std::function<bool()> start) {
+    start_ = std::move(start);
+    started_ = false;
+    unschedule("start");
+    scheduleStart();
+}
+
+void ClientLobby::scheduleStart() {
     schedule(
         [this](float) {
             if (started_ || !start_) return;

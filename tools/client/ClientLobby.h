@@ -13,12 +13,16 @@ public:
 
     // `start` runs on the first enter (it may return false to try again a second later).
     static eng::Scene* createScene(std::function<bool()> start);
+    // Back from a table: runs `start` again (every second until it returns true), as a player
+    // who taps create or join once more.
+    void restart(std::function<bool()> start);
     ~ClientLobby() override;
     void onEnter() override;
     int timesEntered() const { return entered_; }
     static ClientLobby* current();
 
 private:
+    void scheduleStart();
     std::function<bool()> start_;
     int entered_ = 0;
     bool started_ = false;

@@ -53,6 +53,10 @@ struct ClientOptions {
     int silenceAtHand = 0;
     // Tests: wait this many real seconds before going to the room (a slow machine).
     double startDelay = 0;
+    // Matches to play one after another in this process, each in a new room, going back to the
+    // lobby between them. Match k > 1 uses "<file>.k" for the room file, the join file and the
+    // summary.
+    int matches = 1;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

@@ -47,6 +47,18 @@ void tiles(W& w, const C& c) {
 }
 }  // namespace
 
+void TableJournal::newMatch() {
+    hands.clear();
+    players = {};
+    roomNumber = 0;
+    handsPerMatch = 0;
+    roomEnded = false;
+    matchResultShown = false;
+    outcome = "running";
+    plays = 0;
+    claims = 0;
+}
+
 bool TableJournal::writeSummary(const std::string& path) const {
     if (path.empty()) return true;
     rapidjson::StringBuffer sb;

@@ -49,6 +49,8 @@ public:
     int claims = 0;
 
     bool writeSummary(const std::string& path) const;
+    // Forgets the match just played (the events file goes on), for the next one.
+    void newMatch();
 
 private:
     FILE* file_ = nullptr;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "account/LB_User.h"
@@ -53,6 +54,11 @@ uint32_t readRoomFile(const std::string& path) {
     unsigned long n = 0;
     if (f >> n && n >= 100000 && n <= 999999) return static_cast<uint32_t>(n);
     return 0;
+}
+
+// The file of match k: the given one for the first, "<path>.k" after.
+std::string matchFile(const std::string& path, int k) {
+    return path.empty() || k == 1 ? path : path + "." + std::to_string(k);
 }
 
 long maxRssKb() {
@@ -115,7 +121,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "mj_client: cannot write %s\n", o.eventsFile.c_str());
         return 2;
     }
-    TableBot bot(o, journal);
+    // One player per match; its choices come from the seed and the match's number only.
+    ClientOptions matchOptions = o;  // the bot keeps a reference to its options
+    auto bot = std::make_unique<TableBot>(matchOptions, journal);
+    int match = 1;
 
     // Every sound the client asks for goes into the journal; with --sound it is also mixed.
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
@@ -128,19 +137,21 @@ int main(int argc, char** argv) {
 
     AppDelegate app;
     const auto launched = std::chrono::steady_clock::now();
-    LB_LoadingScene::setNextSceneFactory([&o, launched]() {
-        return ClientLobby::createScene([&o, launched]() {
+    // What the lobby's create or join does for match k.
+    auto enterRoom = [&o, launched](int k) {
+        return [&o, launched, k]() {
             using Seconds = std::chrono::duration<double>;
             const double waited = Seconds(std::chrono::steady_clock::now() - launched).count();
             if (waited < o.startDelay) return false;
-            uint32_t room = o.joinRoom;
+            uint32_t room = k == 1 ? o.joinRoom : 0;
             if (!o.create && !room) {
-                room = readRoomFile(o.joinFile);
+                room = readRoomFile(matchFile(o.joinFile, k));
                 if (!room) return false;  // the creator has not written it yet
             }
             return startRoomEntry(o, room);
-        });
-    });
+        };
+    };
+    LB_LoadingScene::setNextSceneFactory([&enterRoom]() { return ClientLobby::createScene(enterRoom(1)); });
     if (!app.applicationDidFinishLaunching()) {
         fprintf(stderr, "mj_client: launch failed\n");
         return 1;
@@ -173,6 +184,13 @@ int main(int argc, char** argv) {
     double finishedAt = -1;
     double roundSeenAt = -1, matchSeenAt = -1;
     int exitCode = 0;
+    const auto writeSummary = [&]() {
+        journal.realSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        journal.maxRssKb = maxRssKb();
+        const std::string path = matchFile(o.summaryFile, match);
+        if (!journal.writeSummary(path)) fprintf(stderr, "mj_client: cannot write %s\n", path.c_str());
+        if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
+    };
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
         const auto nowReal = SteadyClock::now();
@@ -181,10 +199,10 @@ int main(int argc, char** argv) {
         const double dt = std::min(realDt, 0.1) * o.speed;
         clock.advance(dt);
         director->mainLoop(static_cast<float>(dt));
-        bot.tick(clock.now());
+        bot->tick(clock.now());
 
-        if (!roomWritten && bot.roomNumber() && !o.roomFile.empty()) {
-            std::ofstream(o.roomFile) << bot.roomNumber() << "\n";
+        if (!roomWritten && bot->roomNumber() && !o.roomFile.empty()) {
+            std::ofstream(matchFile(o.roomFile, match)) << bot->roomNumber() << "\n";
             roomWritten = true;
         }
         if (!o.captureDir.empty()) {
@@ -198,21 +216,36 @@ int main(int argc, char** argv) {
                 if (clock.now() - roundSeenAt > 0.5)
                     capturedRound = !eng::captureScreen(o.captureDir + "/" + o.name + "-round.png").empty();
             }
-            if (!capturedMatch && bot.matchResultShown() && scene && scene->seekByName("WeChatBQT_GameEndLayer")) {
+            if (!capturedMatch && bot->matchResultShown() && scene && scene->seekByName("WeChatBQT_GameEndLayer")) {
                 if (matchSeenAt < 0) matchSeenAt = clock.now();
                 if (clock.now() - matchSeenAt > 0.5)
                     capturedMatch = !eng::captureScreen(o.captureDir + "/" + o.name + "-match.png").empty();
             }
         }
-        if (bot.matchFinished() && finishedAt < 0) finishedAt = clock.now();
-        // Back in the lobby after the match: done.
-        if (finishedAt >= 0 && ClientLobby::current() && ClientLobby::current()->timesEntered() > 1) break;
+        if (bot->matchFinished() && finishedAt < 0) finishedAt = clock.now();
+        // Back in the lobby after the match: the next one, or done.
+        if (finishedAt >= 0 && ClientLobby::current() && ClientLobby::current()->timesEntered() > match) {
+            if (match == o.matches) break;
+            writeSummary();
+            journal.event("match %d done, back in the lobby; match %d next", match, match + 1);
+            ++match;
+            journal.newMatch();
+            ClientOptions next = o;
+            next.seed = o.seed + 1000 * static_cast<uint64_t>(match - 1);
+            matchOptions = next;
+            bot = std::make_unique<TableBot>(matchOptions, journal);
+            roomWritten = false;
+            finishedAt = -1;
+            roundSeenAt = matchSeenAt = -1;
+            ClientLobby::current()->restart(enterRoom(match));
+            continue;
+        }
         if (finishedAt >= 0 && clock.now() - finishedAt > 10.0) {
             journal.outcome = "failed: the match result did not lead back to the lobby";
             break;
         }
         if (journal.outcome.rfind("left", 0) == 0 && ClientLobby::current() &&
-            ClientLobby::current()->timesEntered() > 1) {
+            ClientLobby::current()->timesEntered() > match) {
             exitCode = 1;
             break;
         }
@@ -228,10 +261,7 @@ int main(int argc, char** argv) {
         journal.event("audio on the %s driver: %d music and %d effects started, %d undecodable, %d dropped",
                       mixer->driver().c_str(), a.musicStarted, a.effectsStarted, a.undecodable, a.dropped);
     }
-    journal.realSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    journal.maxRssKb = maxRssKb();
-    if (!journal.writeSummary(o.summaryFile)) fprintf(stderr, "mj_client: cannot write %s\n", o.summaryFile.c_str());
-    if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
+    writeSummary();
     journal.event("outcome %s, %zu hands, %.1f s, max rss %ld KB", journal.outcome.c_str(), journal.hands.size(),
                   journal.realSeconds, journal.maxRssKb);
 

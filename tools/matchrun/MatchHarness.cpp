@@ -163,7 +163,8 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
                                          "--summary", dir_ + "/c" + n + ".json",
                                          "--speed", std::to_string(spec.speed),
                                          "--time-limit", std::to_string(spec.timeLimit),
-                                         "--seed", std::to_string(spec.seed + i)};
+                                         "--seed", std::to_string(spec.seed + i),
+                                         "--matches", std::to_string(spec.matches)};
         if (i == 0) {
             args.insert(args.end(), {"--create", spec.rule, "--room-file", roomFile});
         } else {
@@ -181,6 +182,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
     // The joiners come one after another, so client k always sits at chair k and plays with seed
     // + k: the chairs, and with them the whole match, do not depend on who connects first.
     std::filesystem::remove(roomFile);
+    for (int k = 2; k <= spec.matches; ++k) std::filesystem::remove(roomFile + "." + std::to_string(k));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeLimit + 30);
     int started = 0;
     int left = 0;
@@ -213,6 +215,11 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         if (progress) progress();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    for (int i = 0; i < 4; ++i) runs[i].summaryJson = readWholeFile(dir_ + "/c" + std::to_string(i + 1) + ".json");
+    for (int i = 0; i < 4; ++i) {
+        const std::string base = dir_ + "/c" + std::to_string(i + 1) + ".json";
+        for (int k = 1; k <= spec.matches; ++k)
+            runs[i].summaries.push_back(readWholeFile(k == 1 ? base : base + "." + std::to_string(k)));
+        runs[i].summaryJson = runs[i].summaries.front();
+    }
     return runs;
 }

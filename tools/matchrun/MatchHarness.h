@@ -15,7 +15,8 @@
 
 struct ClientRun {
     int exitCode = -1;
-    std::string summaryJson;
+    std::string summaryJson;               // the first match
+    std::vector<std::string> summaries;    // every match, in order
     std::string eventsPath;
     std::string logPath;
     bool timedOut = false;
@@ -28,6 +29,8 @@ struct MatchSpec {
     double timeLimit = 300;
     // Per client (index 0 creates): extra command-line arguments.
     std::array<std::vector<std::string>, 4> extraArgs;
+    // Matches each client plays in one process, a new room each time (back to the lobby between).
+    int matches = 1;
 };
 
 class MatchHarness {
