@@ -1,6 +1,7 @@
 #include "engine/Value.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace eng {
 
@@ -87,6 +88,13 @@ Dictionary* Dictionary::createWithMap(ValueMap m) {
 const Value& Dictionary::get(const std::string& key) const {
     auto it = map_.find(key);
     return it == map_.end() ? kNull : it->second;
+}
+
+String* String::create(std::string s) {
+    auto* o = new String;
+    o->s_ = std::move(s);
+    o->autorelease();
+    return o;
 }
 
 RefArray* RefArray::create() {

@@ -72,6 +72,17 @@ private:
     ValueMap map_;
 };
 
+// A reference-counted text, the object of a notification that carries a single string.
+class String : public Ref {
+public:
+    static String* create(std::string s);
+    const std::string& getString() const { return s_; }
+
+private:
+    String() = default;
+    std::string s_;
+};
+
 // A reference-counted list of reference-counted objects (e.g. the records of a notice).
 class RefArray : public Ref {
 public:

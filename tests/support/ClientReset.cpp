@@ -43,6 +43,7 @@
 #include "tiles/BQT_TileRequests.h"
 #include "tiles/XmlParser.h"
 #include "voice/YVTool.h"
+#include "web/LB_WebService.h"
 
 namespace mjtest {
 
@@ -66,7 +67,8 @@ void resetClient() {
     BQT_TileRequests::set(nullptr);
     XmlParser::destroyInstance();
 
-    // Plaza and room connections and session.
+    // Web service, plaza and room connections, and session.
+    LB_WebService::destroyInstance();
     LB_PlazaClientRequest::destroyInstance();
     LB_PlazaClientRequest::setPlazaPort(0);
     BQT_RoomClientRequest::setConnectionFactory(nullptr);
