@@ -28,6 +28,7 @@
 #include "room/BQT_RoomClientResponse.h"
 #include "room/BQT_TableMessageRoutes.h"
 #include "screens/room/WeChatBQT_AlertLayer.h"
+#include "screens/room/WeChatBQT_LobbyOpeners.h"
 #include "screens/room/WeChatBQT_PromptLayer.h"
 #include "screens/room/WeChatBQT_ResultTable.h"
 #include "session/BQT_AppData.h"
@@ -60,6 +61,7 @@ void resetClient() {
     WeChatBQT_PromptLayer::destroyInstance();
     WeChatBQT_ResultTable::install(nullptr);
     BQT_TableHooks::reset();
+    lobby_openers::reset();
     BQT_TableTiles::setFactory(nullptr);
     BQT_TableColorTarget::setCurrent(nullptr);
     BQT_RoomViewLayer::destroyInstance();
