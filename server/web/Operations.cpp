@@ -1,37 +1,37 @@
 #include "server/web/Operations.h"
 
 #include "server/web/OperationHandlers.h"
+#include "web/wire/SoapOperations.h"
 
 namespace server::web {
+namespace {
+
+Operation with(const webwire::Operation& wire, std::string (*handler)(CallContext&, const Params&)) {
+    return Operation{wire.method, wire.params, handler};
+}
+
+}  // namespace
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> list = {
-        {"UserLoginWithWX", {"code", "siteid", "kindid"}, ops::userLoginWithWX},
-        {"UserLoginWithId", {"userId", "pwd"}, ops::userLoginWithId},
-        {"new_GetLoginNotice", {"typeid", "kindid"}, ops::getLoginNotice},
-        {"AddMobileReg",
-         {"userid", "kindid", "kindversion", "phone", "placeid", "phoneversion", "machine", "isIOS", "IsReg"},
-         ops::addMobileReg},
-        {"GetShareInfo", {"kindid"}, ops::getShareInfo},
-        {"GetRecordVRRoomGameList", {"UserID", "PWD"}, ops::getRecordRoomGameList},
-        {"GetRecordVRRoomGameInfo", {"UserID", "PWD", "GameNum", "RoomNum"}, ops::getRecordRoomGameInfo},
-        {"GetRecordVRRoomOutDate",
-         {"UserID", "PWD", "GameNum", "RoomNum", "PlayNum"},
-         ops::getRecordRoomOutDate},
-        {"GetRecordVRRoomOutDateByShareCode",
-         {"UserID", "PWD", "ShareCode"},
-         ops::getRecordRoomOutDateByShareCode},
-        {"GetRecordVRRoomOutDateShareInfo",
-         {"UserID", "PWD", "GameNum", "RoomNum", "PlayNum"},
-         ops::getRecordRoomOutDateShareInfo},
-        {"GetBindMode", {}, ops::getBindMode},
-        {"GetBindProgress", {"userid"}, ops::getBindProgress},
-        {"GetBindReward1", {"userid", "codeid"}, ops::getBindReward1},
-        {"GetBindReward2", {"userid"}, ops::getBindReward2},
-        {"GetBindShare", {"userid", "userName"}, ops::getBindShare},
-        {"new_RequestProducts", {"typeid", "release"}, ops::requestProducts},
-        {"new_GetLinkInfo2", {}, ops::getLinkInfo},
-        {"Weinxinpay", {"price", "cardnum", "userid", "kindid"}, ops::weixinPay},
+        with(webwire::kUserLoginWithWX, ops::userLoginWithWX),
+        with(webwire::kUserLoginWithId, ops::userLoginWithId),
+        with(webwire::kGetLoginNotice, ops::getLoginNotice),
+        with(webwire::kAddMobileReg, ops::addMobileReg),
+        with(webwire::kGetShareInfo, ops::getShareInfo),
+        with(webwire::kGetRecordVRRoomGameList, ops::getRecordRoomGameList),
+        with(webwire::kGetRecordVRRoomGameInfo, ops::getRecordRoomGameInfo),
+        with(webwire::kGetRecordVRRoomOutDate, ops::getRecordRoomOutDate),
+        with(webwire::kGetRecordVRRoomOutDateByShareCode, ops::getRecordRoomOutDateByShareCode),
+        with(webwire::kGetRecordVRRoomOutDateShareInfo, ops::getRecordRoomOutDateShareInfo),
+        with(webwire::kGetBindMode, ops::getBindMode),
+        with(webwire::kGetBindProgress, ops::getBindProgress),
+        with(webwire::kGetBindReward1, ops::getBindReward1),
+        with(webwire::kGetBindReward2, ops::getBindReward2),
+        with(webwire::kGetBindShare, ops::getBindShare),
+        with(webwire::kRequestProducts, ops::requestProducts),
+        with(webwire::kGetLinkInfo2, ops::getLinkInfo),
+        with(webwire::kWeinxinpay, ops::weixinPay),
     };
     return list;
 }

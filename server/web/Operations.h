@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,11 @@ struct CallContext {
 
 using Params = std::map<std::string, std::string>;
 
+// The method and its parameters come from the one table client and server share
+// (web/wire/SoapOperations.h); the handler is the server's own.
 struct Operation {
-    const char* method;
-    std::vector<const char*> params;  // wire order
+    std::string_view method;
+    std::span<const std::string_view> params;  // wire order
     std::string (*handler)(CallContext& call, const Params& params);
 };
 

@@ -124,23 +124,23 @@ HttpAnswer WebService::soap(const HttpRequest& r) {
         std::string_view action = r.soapAction;
         if (action.size() >= 2 && action.front() == '"' && action.back() == '"')
             action = action.substr(1, action.size() - 2);
-        if (action != settings_.soapNamespace + op->method)
+        if (action != settings_.soapNamespace + std::string(op->method))
             return fault(500, FaultCode::Client,
                          "The SOAPAction header does not name the operation in the body");
     }
     Params params;
     for (const auto& [name, value] : req.params) {
         bool known = false;
-        for (const char* expected : op->params) known = known || name == expected;
+        for (std::string_view expected : op->params) known = known || name == expected;
         if (!known)
             return fault(500, FaultCode::Client, std::string(op->method) + " takes no parameter " + name);
         if (!params.emplace(name, value).second)
             return fault(500, FaultCode::Client, "Parameter " + name + " given twice");
     }
-    for (const char* expected : op->params)
-        if (!params.count(expected))
+    for (std::string_view expected : op->params)
+        if (!params.count(std::string(expected)))
             return fault(500, FaultCode::Client,
-                         std::string(op->method) + " needs the parameter " + expected);
+                         std::string(op->method) + " needs the parameter " + std::string(expected));
 
     std::string result;
     {
@@ -151,11 +151,11 @@ HttpAnswer WebService::soap(const HttpRequest& r) {
     if (logEnabled(LogLevel::Debug)) {
         const auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-        WEB_DEBUG("%s from %s answered in %lld us", op->method, r.peer.c_str(),
+        WEB_DEBUG("%s from %s answered in %lld us", std::string(op->method).c_str(), r.peer.c_str(),
                   static_cast<long long>(us.count()));
     }
     return {200, "text/xml; charset=utf-8",
-            soap::resultEnvelope(op->method, settings_.soapNamespace, result)};
+            soap::resultEnvelope(std::string(op->method), settings_.soapNamespace, result)};
 }
 
 HttpAnswer WebService::paymentNotify(const HttpRequest& r) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "server/web/SoapFuzz.h"
+#include "fuzz/server_web/SoapFuzz.h"
 #include "tests/server_web/SoapTestClient.h"
 
 namespace server::web::test {

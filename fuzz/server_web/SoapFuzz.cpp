@@ -1,4 +1,4 @@
-#include "server/web/SoapFuzz.h"
+#include "fuzz/server_web/SoapFuzz.h"
 
 #include <tinyxml2.h>
 
@@ -66,7 +66,7 @@ int soapEnvelopeFuzzOne(const std::uint8_t* data, std::size_t size) {
         joined += req.headerUser + req.headerPassword;
         // Only the service's own operation names are ever written into an answer.
         const Operation* op = findOperation(req.method);
-        const std::string answer = soap::resultEnvelope(op ? op->method : "GetBindMode", ns, joined);
+        const std::string answer = soap::resultEnvelope(op ? std::string(op->method) : std::string("GetBindMode"), ns, joined);
         std::string back;
         if (!resultOf(answer, &back)) fail("an answer is not well-formed");
         if (back != asRead(joined)) fail("a text did not come back out of its answer");
