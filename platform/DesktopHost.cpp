@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "platform/DevWeChatCode.h"
 #include "platform/NativeEntries.h"
 #include "platform/RecordFile.h"
 #include "platform/SettingsFile.h"
@@ -36,6 +38,9 @@ DesktopHostConfig DesktopHostConfig::load() {
     const std::string writable = eng::FileUtils::getInstance()->getWritablePath() + "DesktopHost.xml";
     f.loadFirst({writable, "res/GameCfg/DesktopHost.xml"});
     c.appVersion = f.get("AppVersion");
+    c.weChatOpenId = f.get("WeChatOpenId");
+    c.weChatNickname = f.get("WeChatNickname");
+    c.weChatSex = std::atoi(f.get("WeChatSex", "0").c_str());
     c.weChatCode = f.get("WeChatCode");
     c.updateResult = std::atoi(f.get("UpdateResult", "200").c_str());
     c.sdcardPath = f.get("SDCardPath");
@@ -51,12 +56,19 @@ DesktopHostConfig DesktopHostConfig::load() {
 }
 
 bool DesktopHostConfig::applyCommandLine(int argc, const char* const* argv) {
+    const std::pair<const char*, std::string*> options[] = {
+        {"--room", &deepLinkRoom},
+        {"--wechat-code", &weChatCode},
+        {"--wechat-id", &weChatOpenId},
+        {"--wechat-name", &weChatNickname},
+    };
     for (int i = 1; i < argc; ++i) {
-        const bool room = std::strcmp(argv[i], "--room") == 0;
-        const bool code = std::strcmp(argv[i], "--wechat-code") == 0;
-        if (!room && !code) continue;
-        if (i + 1 >= argc) return false;
-        (room ? deepLinkRoom : weChatCode) = argv[++i];
+        for (const auto& [name, value] : options) {
+            if (std::strcmp(argv[i], name) != 0) continue;
+            if (i + 1 >= argc) return false;
+            *value = argv[++i];
+            break;
+        }
     }
     return true;
 }
@@ -73,7 +85,7 @@ bool DesktopHost::hasStaticMethod(const JavaMethod& m) const {
 
 std::string DesktopHost::callStaticStringMethod(const JavaMethod& m) {
     if (m == javamethods::kGetAppVersion) return config_.appVersion;
-    if (m == javamethods::kGetCode) return config_.weChatCode;
+    if (m == javamethods::kGetCode) return code_;
     if (m == javamethods::kGetSDCardPath) {
         std::string path = config_.sdcardPath;
         if (path.empty()) path = eng::FileUtils::getInstance()->getWritablePath() + "sdcard";
@@ -86,8 +98,7 @@ std::string DesktopHost::callStaticStringMethod(const JavaMethod& m) {
 void DesktopHost::callStaticVoidMethod(const JavaMethod& m) {
     appendRecord(kCallsFile, {{"class", m.cls}, {"method", m.name}});
     if (m == javamethods::kLoginWX) {
-        // The player approves at once.
-        native::WXEntryActivity_WXLoginSuc();
+        approveWeChatSignIn();
     } else if (m == javamethods::kCheckAppUpdate) {
         native::UpdateManager_checkupdateAndroidResult(config_.updateResult);
     }
@@ -111,6 +122,25 @@ void DesktopHost::callStaticVoidMethod(const JavaMethod& m, const std::vector<st
         native::AppActivity_AddGold(0, 0);
     else if (args[0] == "2")
         native::WXPayEntryActivity_AddWechatGold(0, 0, 0);
+}
+
+void DesktopHost::approveWeChatSignIn() {
+    if (!config_.weChatInstalled) {
+        native::AppActivity_InstallWechatText();
+        return;
+    }
+    if (!config_.weChatCode.empty()) {
+        code_ = config_.weChatCode;
+    } else {
+        DevWeChatIdentity who;
+        who.openId = config_.weChatOpenId;
+        who.nickname = config_.weChatNickname;
+        who.sex = config_.weChatSex;
+        const std::string key = KitSettings::getInstance()->get("WeChatAppSecret");
+        code_ = makeDevWeChatCode(who, static_cast<std::int64_t>(std::time(nullptr)), randomNonce(), key);
+    }
+    // The player approves at once.
+    native::WXEntryActivity_WXLoginSuc();
 }
 
 void DesktopHost::deliverStartupInfo() {

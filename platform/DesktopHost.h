@@ -13,7 +13,13 @@ namespace platform {
 
 struct DesktopHostConfig {
     std::string appVersion;
-    // The WeChat authorisation code handed out after LoginWX (the development identity).
+    // The WeChat identity the player approves on this machine. LoginWX hands out a fresh
+    // development code for it (signed with the kit setting "WeChatAppSecret", the key the
+    // reference web service checks).
+    std::string weChatOpenId;
+    std::string weChatNickname;
+    int weChatSex = 0;
+    // A fixed code handed out instead of a fresh one (tests of refused codes); empty: fresh.
     std::string weChatCode;
     // What checkAppUpdate reports (200: up to date).
     int updateResult = 200;
@@ -21,6 +27,7 @@ struct DesktopHostConfig {
     std::string sdcardPath;
     // The five strings of GetPhoneInfo (s3 phone, s2 version, s5 machine).
     std::array<std::string, 5> phoneInfo;
+    // Without WeChat, LoginWX answers with the "install WeChat" entry instead of a code.
     bool weChatInstalled = true;
     bool dingTalkInstalled = true;
     bool dingTalkSupported = true;
@@ -33,8 +40,8 @@ struct DesktopHostConfig {
 
     // The settings file: the writable directory's copy, else res/GameCfg/DesktopHost.xml.
     static DesktopHostConfig load();
-    // "--room N" and "--wechat-code CODE"; other arguments are left alone. False when one of
-    // ours lacks its value.
+    // "--room N", "--wechat-code CODE", "--wechat-id OPENID" and "--wechat-name NAME"; other
+    // arguments are left alone. False when one of ours lacks its value.
     bool applyCommandLine(int argc, const char* const* argv);
 };
 
@@ -61,8 +68,14 @@ class DesktopHost : public HostActivity {
     const DesktopHostConfig& config() const { return config_; }
     DesktopHostConfig& config() { return config_; }
 
+    // The code of the last approved sign-in (what WXEntryActivity.getCode answers).
+    const std::string& lastWeChatCode() const { return code_; }
+
   private:
+    void approveWeChatSignIn();
+
     DesktopHostConfig config_;
+    std::string code_;
     std::set<JavaMethod> methods_;
 };
 

@@ -240,7 +240,7 @@ void LB_PlazaClientResponse::returnToRoom() {
     if (gc->getServerList().empty())
         session::showAlert(kRoomNotOpenText);
     else
-        gc->searchRoom(kRejoinScene);
+        gc->rejoinRoom(kRejoinScene);
 }
 
 // --- Main 2: the game list ---

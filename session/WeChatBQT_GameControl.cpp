@@ -158,6 +158,20 @@ void WeChatBQT_GameControl::searchRoom(int mode) {
         ENG_LOGE("searchRoom: no scene loader installed");
 }
 
+void WeChatBQT_GameControl::rejoinRoom(int mode) {
+    if (holdRejoin_) {
+        pendingRejoin_ = mode;
+        return;
+    }
+    searchRoom(mode);
+}
+
+int WeChatBQT_GameControl::takePendingRejoin() {
+    const int mode = pendingRejoin_;
+    pendingRejoin_ = 0;
+    return mode;
+}
+
 void WeChatBQT_GameControl::setWeChatShareInfo(const std::string& title, const std::string& desc,
                                                const std::string& image, const std::string& link) {
     if (share1_.filled) return;

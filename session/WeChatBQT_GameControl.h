@@ -64,6 +64,14 @@ class WeChatBQT_GameControl : public eng::Node {
     // Picks a server of the current game kind at random and opens the scene loader with
     // `mode`; "找不到房间！" when there is none.
     void searchRoom(int mode);
+    // The plaza found the player still seated in a room: rejoin it with `mode`. While a screen
+    // holds rejoins back (the first login, which opens the lobby first so that the table pops
+    // back to it), the rejoin waits until takePendingRejoin(); otherwise it searches now.
+    void rejoinRoom(int mode);
+    void setHoldRejoin(bool hold) { holdRejoin_ = hold; }
+    bool isHoldingRejoin() const { return holdRejoin_; }
+    // The mode of a held rejoin, once (0: none).
+    int takePendingRejoin();
     // The table side installs how a loader is opened for a chosen server.
     void setSceneLoaderOpener(std::function<void(GameServerInfo*, int)> opener) {
         opener_ = std::move(opener);
@@ -106,4 +114,6 @@ class WeChatBQT_GameControl : public eng::Node {
     WeChatBQT_ShareSet share1_, share2_, award_;
     _SHARE_TYPE shareType_ = SHARE_TYPE_WECHAT;
     std::function<void(GameServerInfo*, int)> opener_;
+    bool holdRejoin_ = false;
+    int pendingRejoin_ = 0;
 };

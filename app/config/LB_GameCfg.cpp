@@ -72,6 +72,8 @@ bool LB_GameCfg::readCfgText(const std::string& xml) {
             shareImg_ = text;
         else if (is("WechatShareUrl"))
             shareUrl_ = text;
+        else if (is("DevPlaza_Server"))
+            devServer_ = text;
     }
     return true;
 }

@@ -38,6 +38,8 @@ class LB_GameCfg {
     const std::string& getIosWebUpdateUrl() const { return iosReserveUrl_; }
     const std::string& getShareImg() const { return shareImg_; }
     const std::string& getShareURL() const { return shareUrl_; }
+    // "DevPlaza_Server": the plaza host on which the first-login screen offers guest sign-in.
+    const std::string& getDevServer() const { return devServer_; }
 
     // The current update URL. Thread-safe.
     std::string getAndroidUpdateUrl() const;
@@ -49,7 +51,7 @@ class LB_GameCfg {
 
     std::string server_, iosServer_, url_, iosUrl_, currentIosUrl_, aliCallBackUrl_, defaultNamespace_;
     std::string buildTime_, umengId_, wechatHeadUrl_, updateUrl_, reserveUpdateUrl_, iosReserveUrl_;
-    std::string shareImg_, shareUrl_;
+    std::string shareImg_, shareUrl_, devServer_;
     bool showBuild_ = false;
     mutable std::mutex updateMutex_;
     std::string currentUpdateUrl_;

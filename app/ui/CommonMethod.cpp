@@ -1,5 +1,6 @@
 #include "app/ui/CommonMethod.h"
 
+#include "app/config/LB_GameCfg.h"
 #include "app/text/SundryText.h"
 #include "app/ui/WaitingLayer.h"
 #include "engine/Director.h"
@@ -19,6 +20,10 @@ std::string CommonMethod::subTextStringForLenUTF8(const std::string& s, size_t n
     std::string out;
     for (size_t i = 0; i < n; ++i) out += chars[i];
     return out + "...";
+}
+
+std::string CommonMethod::GetActivityUrl() {
+    return LB_GameCfg::getInstance()->getUrl() + "/Mobile/newslist.html";
 }
 
 void CommonMethod::addWaitingLayer(int style) {

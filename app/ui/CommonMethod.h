@@ -12,6 +12,9 @@ class CommonMethod {
     // The first n UTF-8 characters and "..." when s has more than n, else s.
     static std::string subTextStringForLenUTF8(const std::string& s, size_t n);
 
+    // The operator's activity page: the web-service base URL and "/Mobile/newslist.html".
+    static std::string GetActivityUrl();
+
     // Puts the overlay on the running scene unless it is there already (style 0 or 1).
     static void addWaitingLayer(int style);
     // Takes it off when present; the stored flag is cleared in every case.

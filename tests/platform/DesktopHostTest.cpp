@@ -108,7 +108,9 @@ TEST_F(DesktopHostTest, SettingsComeFromTheFileWithTheWritableCopyFirst) {
     writeFile(
         writable("DesktopHost.xml"),
         "<DesktopHost><AppVersion>3.0</AppVersion><WeChatCode>c9</WeChatCode><UpdateResult>201</UpdateResult>"
-        "<PhoneInfo3>13800000000</PhoneInfo3><DingTalkInstalled>0</DingTalkInstalled></DesktopHost>");
+        "<PhoneInfo3>13800000000</PhoneInfo3><DingTalkInstalled>0</DingTalkInstalled>"
+        "<WeChatOpenId>open-9</WeChatOpenId><WeChatNickname>玩家9</WeChatNickname><WeChatSex>2</WeChatSex>"
+        "</DesktopHost>");
     const DesktopHostConfig c = DesktopHostConfig::load();
     EXPECT_EQ(c.appVersion, "3.0");
     EXPECT_EQ(c.weChatCode, "c9");
@@ -116,4 +118,7 @@ TEST_F(DesktopHostTest, SettingsComeFromTheFileWithTheWritableCopyFirst) {
     EXPECT_EQ(c.phoneInfo[2], "13800000000");
     EXPECT_FALSE(c.dingTalkInstalled);
     EXPECT_TRUE(c.weChatInstalled) << "absent flags keep their defaults";
+    EXPECT_EQ(c.weChatOpenId, "open-9");
+    EXPECT_EQ(c.weChatNickname, "玩家9");
+    EXPECT_EQ(c.weChatSex, 2);
 }
