@@ -151,9 +151,12 @@ void WeChatBQT_GameControl::searchRoom(int mode) {
         alert("找不到房间！");
         return;
     }
-    GameServerInfo* chosen = candidates[static_cast<size_t>(lrand48()) % candidates.size()];
+    openRoom(candidates[static_cast<size_t>(lrand48()) % candidates.size()], mode);
+}
+
+void WeChatBQT_GameControl::openRoom(GameServerInfo* server, int mode) {
     if (opener_)
-        opener_(chosen, mode);
+        opener_(server, mode);
     else
         ENG_LOGE("searchRoom: no scene loader installed");
 }

@@ -64,6 +64,8 @@ class WeChatBQT_GameControl : public eng::Node {
     // Picks a server of the current game kind at random and opens the scene loader with
     // `mode`; "找不到房间！" when there is none.
     void searchRoom(int mode);
+    // Opens the scene loader for this server with `mode` (the rejoin after the background).
+    void openRoom(GameServerInfo* server, int mode);
     // The plaza found the player still seated in a room: rejoin it with `mode`. While a screen
     // holds rejoins back (the first login, which opens the lobby first so that the table pops
     // back to it), the rejoin waits until takePendingRejoin(); otherwise it searches now.

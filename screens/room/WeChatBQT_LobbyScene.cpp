@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "plaza/LB_PlazaClientResponse.h"
 #include "plaza/records/GameServerInfo.h"
+#include "screens/room/TableScreens.h"
 #include "screens/room/WeChatBQT_CreateRoomLayer.h"
 #include "screens/room/WeChatBQT_JoinGameLayer.h"
 #include "screens/room/WeChatBQT_LobbyOpeners.h"
@@ -100,6 +101,10 @@ bool WeChatBQT_LobbyScene::init() {
     if (!eng::Layer::init()) return false;
     setName(kName);
     peopleTapOn_ = true;
+    // What the table needs from here on: the loader for the chosen server, the shared dialogs
+    // and the result screens.
+    BQT_SceneLoader::installOpeners();
+    installTableScreens();
     WeChatBQT_GameControl::getInstance()->initGame();
     notice_ = noticeText();
 
@@ -373,7 +378,7 @@ void WeChatBQT_LobbyScene::showUserInfo() {
     if (!root_) return;
     LB_User* user = LB_User::getInstance();
     if (auto* name = dialog::find<eng::ui::Text>(root_, "UserNameText"))
-        name->setString(BQT_AppData::subTextStringForLenUTF8(user->getAccountName(), kNameCharacters));
+        name->setString(CommonMethod::subTextStringForLenUTF8(user->getAccountName(), kNameCharacters));
     if (auto* id = dialog::find<eng::ui::Text>(root_, "UserIDText"))
         id->setString("ID:" + std::to_string(user->getGameId()));
     if (user->getRoomCardCount() >= 0)
@@ -461,7 +466,7 @@ void WeChatBQT_LobbyScene::rejoinLastRoom() {
             chosen = s;
             break;
         }
-    BQT_SceneLoader::pushForServer(chosen, SCENE_WECHAT_JOIN);
+    gc->openRoom(chosen, SCENE_WECHAT_JOIN);
 }
 
 void WeChatBQT_LobbyScene::onEnter() {

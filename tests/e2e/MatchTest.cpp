@@ -167,7 +167,15 @@ TEST(MatchHarnessFiles, PasswordFilesAreOwnerOnlyFromTheirCreation) {
         const std::string path = harness.dir() + "/pw" + std::to_string(i);
         ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
-        EXPECT_EQ(readWholeFile(path), "secret-" + std::to_string(MatchHarness::kFirstUser + i - 1) + "\n");
+        // The login secret the store issued to that player.
+        std::string secret = readWholeFile(path);
+        ASSERT_FALSE(secret.empty());
+        secret.pop_back();
+        EXPECT_EQ(secret.size(), 32u);
+        harness.server()->sync();
+        auto db = store::Store::open(harness.storePath(), &error);
+        ASSERT_TRUE(db) << error;
+        EXPECT_TRUE(db->checkLoginSecret(MatchHarness::kFirstUser + i - 1, secret)) << path;
     }
     // Starting again over old files keeps them owner-only.
     harness.stopServer();

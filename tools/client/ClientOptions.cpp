@@ -28,8 +28,10 @@ std::vector<std::string> split(const std::string& s, char sep) {
 }  // namespace
 
 const char* clientUsage() {
-    return "usage: mj_client --user-id N --password-file FILE (--create RULE | --join ROOM | --join-file FILE)\n"
-           "                 [--servers ID:HOST:PORT,...] [--name NAME] [--writable DIR] [--res-root DIR]\n"
+    return "usage: mj_client (--create RULE | --join ROOM | --join-file FILE | --room ROOM)\n"
+           "                 [--sign-in wechat|guest] [--user-id N --password-file FILE]\n"
+           "                 [--wechat-id OPENID] [--wechat-name NAME] [--plaza HOST:PORT] [--web URL]\n"
+           "                 [--name NAME] [--writable DIR] [--res-root DIR]\n"
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
@@ -70,16 +72,12 @@ bool parseClientRule(const std::string& text, ClientRule* out, std::string* erro
     return true;
 }
 
-bool parseClientServers(const std::string& text, std::vector<ClientServer>* out) {
-    std::vector<ClientServer> list;
-    for (const std::string& item : split(text, ',')) {
-        auto f = split(item, ':');
-        long long id = 0, port = 0;
-        if (f.size() != 3 || !toNumber(f[0], 1, 65535, &id) || !toNumber(f[2], 1, 65535, &port)) return false;
-        list.push_back({static_cast<uint16_t>(id), f[1], static_cast<uint16_t>(port)});
-    }
-    if (list.empty()) return false;
-    *out = list;
+bool parseHostPort(const std::string& text, std::string* host, uint16_t* port) {
+    const size_t colon = text.rfind(':');
+    long long p = 0;
+    if (colon == std::string::npos || colon == 0 || !toNumber(text.substr(colon + 1), 1, 65535, &p)) return false;
+    *host = text.substr(0, colon);
+    *port = static_cast<uint16_t>(p);
     return true;
 }
 
@@ -119,11 +117,22 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         } else if (a == "--join" && toNumber(s, 100000, 999999, &v)) o->joinRoom = static_cast<uint32_t>(v);
         else if (a == "--join-file") o->joinFile = s;
         else if (a == "--room-file") o->roomFile = s;
-        else if (a == "--servers") {
-            if (!parseClientServers(s, &o->servers)) {
-                *error = "bad server list: " + s;
+        else if (a == "--room" && toNumber(s, 100000, 999999, &v)) o->deepLinkRoom = s;
+        else if (a == "--sign-in" && (s == "wechat" || s == "guest")) o->signIn = s;
+        else if (a == "--wechat-id") o->weChatId = s;
+        else if (a == "--wechat-name") o->weChatName = s;
+        else if (a == "--plaza") {
+            if (!parseHostPort(s, &o->plazaHost, &o->plazaPort)) {
+                *error = "bad plaza address: " + s;
                 return false;
             }
+        } else if (a == "--web") {
+            if (s.rfind("http://", 0) != 0 && s.rfind("https://", 0) != 0) {
+                *error = "the web service address is an http(s) URL";
+                return false;
+            }
+            o->webBase = s;
+            while (!o->webBase.empty() && o->webBase.back() == '/') o->webBase.pop_back();
         } else if (a == "--writable") o->writableDir = s;
         else if (a == "--res-root") o->resRoot = s;
         else if (a == "--log") o->logFile = s;
@@ -157,15 +166,19 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
             return false;
         }
     }
-    if (!o->userId || o->passwordFile.empty()) {
-        *error = "--user-id and --password-file are required";
+    if ((o->userId != 0) != !o->passwordFile.empty()) {
+        *error = "--user-id and --password-file go together";
         return false;
     }
-    const int modes = (o->create ? 1 : 0) + (o->joinRoom ? 1 : 0) + (o->joinFile.empty() ? 0 : 1);
+    if (o->userId && o->signIn != "wechat") {
+        *error = "an account with a password signs in through the WeChat button";
+        return false;
+    }
+    const int modes = (o->create ? 1 : 0) + (o->joinRoom ? 1 : 0) + (o->joinFile.empty() ? 0 : 1) +
+                      (o->deepLinkRoom.empty() ? 0 : 1);
     if (modes != 1) {
-        *error = "give exactly one of --create, --join, --join-file";
+        *error = "give exactly one of --create, --join, --join-file, --room";
         return false;
     }
-    if (o->servers.empty()) parseClientServers("1:127.0.0.1:7610,2:127.0.0.1:7611", &o->servers);
     return true;
 }

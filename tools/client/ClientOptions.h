@@ -6,12 +6,6 @@
 #include <string>
 #include <vector>
 
-struct ClientServer {
-    uint16_t id = 0;
-    std::string host;
-    uint16_t port = 0;
-};
-
 // What the create screen preselects on first use.
 struct ClientRule {
     uint16_t ciKind = 0;  // 0 soft ci, 1 hard ci
@@ -24,13 +18,24 @@ struct ClientRule {
 
 struct ClientOptions {
     std::string name = "client";
+    // The first-login screen's button the player taps: "wechat" or "guest".
+    std::string signIn = "wechat";
+    // An account made elsewhere (mj_users): stored as the WeChat login secret before the start,
+    // so that the WeChat button logs on with it. Without one the desktop host authorises its
+    // WeChat identity (--wechat-id, --wechat-name, or its settings).
     uint32_t userId = 0;
     std::string passwordFile;           // the secret is never given on the command line
-    std::optional<ClientRule> create;   // create a room with this rule
-    uint32_t joinRoom = 0;              // or join this room
-    std::string joinFile;               // or join the room whose number appears in this file
+    std::string weChatId, weChatName;
+    std::optional<ClientRule> create;   // create a room with this rule on the create screen
+    uint32_t joinRoom = 0;              // or type this room number on the keypad
+    std::string joinFile;               // or the number that appears in this file
+    std::string deepLinkRoom;           // or join from a deep link to this room (--room)
     std::string roomFile;               // the creator writes the room number here
-    std::vector<ClientServer> servers;  // kind-106 room servers
+    // Where the servers are (empty: the configuration's): the plaza as HOST:PORT, the web
+    // service as its base URL ("http://127.0.0.1:7680").
+    std::string plazaHost;
+    uint16_t plazaPort = 0;
+    std::string webBase;
     std::string writableDir;
     std::string resRoot;
     std::string logFile;
@@ -65,5 +70,5 @@ const char* clientUsage();
 // "ci=0,hands=4,honour=1,gang=1,cibase=10,zimo=3" (any subset; the rest default). Only values the
 // create screen offers are taken; otherwise *error (when given) says which one is off.
 bool parseClientRule(const std::string& text, ClientRule* out, std::string* error = nullptr);
-// "1:127.0.0.1:7610,2:127.0.0.1:7611".
-bool parseClientServers(const std::string& text, std::vector<ClientServer>* out);
+// "127.0.0.1:7601".
+bool parseHostPort(const std::string& text, std::string* host, uint16_t* port);

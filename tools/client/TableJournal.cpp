@@ -57,6 +57,7 @@ void TableJournal::newMatch() {
     outcome = "running";
     plays = 0;
     claims = 0;
+    cardsBefore = cardsAfter = -1;
 }
 
 bool TableJournal::writeSummary(const std::string& path) const {
@@ -78,6 +79,12 @@ bool TableJournal::writeSummary(const std::string& path) const {
     w.Int(plays);
     w.Key("claims");
     w.Int(claims);
+    w.Key("userId");
+    w.Uint(userId);
+    w.Key("cardsBefore");
+    w.Int(cardsBefore);
+    w.Key("cardsAfter");
+    w.Int(cardsAfter);
     w.Key("realSeconds");
     w.Double(realSeconds);
     w.Key("maxRssKb");

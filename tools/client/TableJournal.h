@@ -47,6 +47,9 @@ public:
     long maxRssKb = 0;
     int plays = 0;
     int claims = 0;
+    uint32_t userId = 0;   // who signed in
+    int cardsBefore = -1;  // the room cards the lobby showed before this match
+    int cardsAfter = -1;   // and after it, back in the lobby
 
     bool writeSummary(const std::string& path) const;
     // Forgets the match just played (the events file goes on), for the next one.

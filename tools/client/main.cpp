@@ -1,6 +1,8 @@
-// The headless client runner: the real client core, signed in with a user id and secret,
-// creates a room with a rule or joins one by number, and plays through the table's own
-// nodes with touches until the match ends.
+// The headless client runner: the real client core from its launch on. It signs in on the
+// first-login screen (WeChat through the desktop host, a stored account, or as a guest), creates
+// a room on the lobby's create screen or joins one on its keypad (or by a deep link), and plays
+// through the table's own nodes with touches until the match ends, back to the lobby between
+// matches. Everything is done by touches on the screens, as a person would.
 
 #include <sys/resource.h>
 
@@ -10,9 +12,10 @@
 #include <memory>
 #include <thread>
 
+#include "account/AccountKeys.h"
 #include "account/LB_User.h"
+#include "app/config/LB_GameCfg.h"
 #include "app/startup/AppDelegate.h"
-#include "app/startup/LB_LoadingScene.h"
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -22,15 +25,15 @@
 #include "engine/UserDefault.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/render/Capture.h"
-#include "plaza/records/GameServerInfo.h"
+#include "platform/DesktopHost.h"
+#include "platform/Kits.h"
+#include "plaza/LB_PlazaClientRequest.h"
 #include "room/BQT_RoomClientRequest.h"
-#include "session/WeChatBQT_GameControl.h"
-#include "screens/room/TableScreens.h"
-#include "session/BQT_AppData.h"
+#include "screens/account/AccountScreens.h"
+#include "screens/room/WeChatBQT_LobbyScene.h"
 #include "table/BQT_NetwrokProcessCenter.h"
-#include "table/BQT_SceneLoader.h"
-#include "tools/client/ClientLobby.h"
 #include "tools/client/ClientOptions.h"
+#include "tools/client/LobbyBot.h"
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
 
@@ -67,24 +70,27 @@ long maxRssKb() {
     return ru.ru_maxrss;
 }
 
-// Prepares the private-room state the lobby would have left, then opens the loader.
-bool startRoomEntry(const ClientOptions& o, uint32_t joinRoom) {
-    BQT_AppData* app = BQT_AppData::getInstance();
-    WeChatBQT_GameControl* gc = WeChatBQT_GameControl::getInstance();
-    app->privateRoom = 1;
-    app->reconnect = 0;
-    if (o.create) {
-        const ClientRule& r = *o.create;
-        gc->setCreateTableRule(r.ciKind, r.hands, r.honour, r.gangBase, r.ciBase, r.selfDraw);
-        app->entryMode = 1;
-        gc->searchRoom(SCENE_WECHAT_CREATE);
-    } else {
-        gc->setJoinGameTableId(joinRoom);
-        app->gameKind = WeChatBQT_GameControl::kPrivateRoomKind;
-        app->entryMode = 2;
-        gc->searchRoom(SCENE_WECHAT_JOIN);
+// Text for the configuration file's elements.
+std::string xmlText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
     }
-    return true;
+    return out;
+}
+
+// The servers of this run instead of the configuration's (read during the launch).
+void pointAtServers(const ClientOptions& o) {
+    std::string cfg;
+    if (!o.plazaHost.empty()) cfg += "<Android_Server>" + xmlText(o.plazaHost) + "</Android_Server>";
+    if (!o.webBase.empty())
+        cfg += "<Android_Url>" + xmlText(o.webBase) + "/MahjongService.asmx</Android_Url><WeChatHeadUrl>" +
+               xmlText(o.webBase) + "/avatar/</WeChatHeadUrl>";
+    if (!cfg.empty()) LB_GameCfg::getInstance()->readCfgText("<GameCfg>" + cfg + "</GameCfg>");
+    if (o.plazaPort) LB_PlazaClientRequest::setPlazaPort(o.plazaPort);
 }
 
 }  // namespace
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string secret;
-    if (!readSecret(o.passwordFile, &secret)) {
+    if (!o.passwordFile.empty() && !readSecret(o.passwordFile, &secret)) {
         fprintf(stderr, "mj_client: cannot read the secret from %s\n", o.passwordFile.c_str());
         return 2;
     }
@@ -135,46 +141,39 @@ int main(int argc, char** argv) {
         eng::enableAudioPlayback(o.sound || eng::audioPlaybackRequested(argc, argv));
     if (o.voiceLanguage >= 0) eng::UserDefault::getInstance()->setIntegerForKey("SiteID", o.voiceLanguage);
 
+    // The desktop host: its settings, with this run's WeChat identity and deep link.
+    platform::DesktopHostConfig hostConfig = platform::DesktopHostConfig::load();
+    if (!o.weChatId.empty()) hostConfig.weChatOpenId = o.weChatId;
+    if (!o.weChatName.empty()) hostConfig.weChatNickname = o.weChatName;
+    hostConfig.deepLinkRoom = o.deepLinkRoom;
+    auto ownedHost = std::make_unique<platform::DesktopHost>(hostConfig);
+    platform::DesktopHost* host = ownedHost.get();
+    platform::Kits::setHost(std::move(ownedHost));
+    // An account made elsewhere signs in as a returning WeChat player with its secret.
+    if (o.userId) {
+        eng::UserDefault::getInstance()->setIntegerForKey(accountkeys::kWeChatLoginUserId, static_cast<int>(o.userId));
+        eng::SecureStore::getInstance()->setString(accountkeys::kWeChatLoginPassword, secret);
+        eng::UserDefault::getInstance()->flush();
+        eng::SecureStore::getInstance()->flush();
+    }
+
+    installAccountScreens();
     AppDelegate app;
     const auto launched = std::chrono::steady_clock::now();
-    // What the lobby's create or join does for match k.
-    auto enterRoom = [&o, launched](int k) {
-        return [&o, launched, k]() {
-            using Seconds = std::chrono::duration<double>;
-            const double waited = Seconds(std::chrono::steady_clock::now() - launched).count();
-            if (waited < o.startDelay) return false;
-            uint32_t room = k == 1 ? o.joinRoom : 0;
-            if (!o.create && !room) {
-                room = readRoomFile(matchFile(o.joinFile, k));
-                if (!room) return false;  // the creator has not written it yet
-            }
-            return startRoomEntry(o, room);
-        };
-    };
-    LB_LoadingScene::setNextSceneFactory([&enterRoom]() { return ClientLobby::createScene(enterRoom(1)); });
     if (!app.applicationDidFinishLaunching()) {
         fprintf(stderr, "mj_client: launch failed\n");
         return 1;
     }
-    // Standing in for the lobby, which installs these when it is built.
-    BQT_SceneLoader::installOpeners();
-    installTableScreens();
-    WeChatBQT_GameControl::getInstance()->initGame();
+    pointAtServers(o);
+    host->deliverStartupInfo();
 
-    std::vector<GameServerInfo*> servers;
-    for (const ClientServer& s : o.servers) {
-        GameServerInfo* info = GameServerInfo::create();
-        info->serverId = s.id;
-        info->kindId = WeChatBQT_GameControl::kPrivateRoomKind;
-        info->domain = s.host;
-        info->port = s.port;
-        servers.push_back(info);
-    }
-    WeChatBQT_GameControl::getInstance()->setServerList(servers);
-    LB_User* user = LB_User::getInstance();
-    user->setUserID(o.userId);
-    user->setPassword(secret);
-    BQT_AppData::getInstance()->gameKind = WeChatBQT_GameControl::kPrivateRoomKind;
+    // The number to type for match k: the given one, or the one the creator wrote.
+    auto roomToJoin = [&o](int k) -> uint32_t {
+        if (k == 1 && o.joinRoom) return o.joinRoom;
+        return readRoomFile(matchFile(o.joinFile, k));
+    };
+    LobbyBot lobbyBot(o, journal, roomToJoin);
+    bool firstEntryAsked = false;
 
     using SteadyClock = std::chrono::steady_clock;
     const auto start = SteadyClock::now();
@@ -199,7 +198,18 @@ int main(int argc, char** argv) {
         const double dt = std::min(realDt, 0.1) * o.speed;
         clock.advance(dt);
         director->mainLoop(static_cast<float>(dt));
-        bot->tick(clock.now());
+        if (!firstEntryAsked &&
+            std::chrono::duration<double>(nowReal - launched).count() >= o.startDelay) {
+            firstEntryAsked = true;
+            lobbyBot.enterRoom(1);
+        }
+        if (BQT_NetwrokProcessCenter::GetInstance())
+            bot->tick(clock.now());
+        else
+            lobbyBot.tick(clock.now());
+        WeChatBQT_LobbyScene* lobby = LobbyBot::lobby();
+        if (journal.cardsBefore < 0 && BQT_NetwrokProcessCenter::GetInstance())
+            journal.cardsBefore = lobbyBot.cardsOnEntry(match);
 
         if (!roomWritten && bot->roomNumber() && !o.roomFile.empty()) {
             std::ofstream(matchFile(o.roomFile, match)) << bot->roomNumber() << "\n";
@@ -223,8 +233,10 @@ int main(int argc, char** argv) {
             }
         }
         if (bot->matchFinished() && finishedAt < 0) finishedAt = clock.now();
-        // Back in the lobby after the match: the next one, or done.
-        if (finishedAt >= 0 && ClientLobby::current() && ClientLobby::current()->timesEntered() > match) {
+        // Back in the lobby after the match (once it showed the room cards): the next one, or done.
+        if (finishedAt >= 0 && lobby && lobby->timesEntered() > match) {
+            if (lobbyBot.cardsOnEntry(match + 1) < 0 && clock.now() - finishedAt < 10.0) continue;
+            journal.cardsAfter = lobbyBot.cardsOnEntry(match + 1);
             if (match == o.matches) break;
             writeSummary();
             journal.event("match %d done, back in the lobby; match %d next", match, match + 1);
@@ -237,15 +249,15 @@ int main(int argc, char** argv) {
             roomWritten = false;
             finishedAt = -1;
             roundSeenAt = matchSeenAt = -1;
-            ClientLobby::current()->restart(enterRoom(match));
+            journal.cardsBefore = lobbyBot.cardsOnEntry(match);
+            lobbyBot.enterRoom(match);
             continue;
         }
-        if (finishedAt >= 0 && clock.now() - finishedAt > 10.0) {
+        if (finishedAt >= 0 && clock.now() - finishedAt > 12.0) {
             journal.outcome = "failed: the match result did not lead back to the lobby";
             break;
         }
-        if (journal.outcome.rfind("left", 0) == 0 && ClientLobby::current() &&
-            ClientLobby::current()->timesEntered() > match) {
+        if (journal.outcome.rfind("left", 0) == 0 && lobby && lobby->timesEntered() > match) {
             exitCode = 1;
             break;
         }
@@ -266,6 +278,7 @@ int main(int argc, char** argv) {
                   journal.realSeconds, journal.maxRssKb);
 
     BQT_RoomClientRequest::destroyInstance();
+    LB_PlazaClientRequest::destroyInstance();
     eng::HttpClient::destroyInstance();
     eng::Director::destroyInstance();
     audio->setCallListener(nullptr);

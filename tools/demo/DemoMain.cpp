@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     const std::string captures = out + "/captures";
     std::filesystem::create_directories(captures);
 
+    // The creator shows the sign-in, the lobby and the create screen, the first joiner the keypad.
     spec.extraArgs[0] = {"--capture-dir", captures};
+    spec.extraArgs[1] = {"--capture-dir", captures};
     if (dissolveInHand > 0) {
         spec.extraArgs[1].insert(spec.extraArgs[1].end(), {"--dissolve-in-hand", std::to_string(dissolveInHand)});
         if (refuse) spec.extraArgs[2].push_back("--refuse-votes");

@@ -51,6 +51,9 @@ private:
     std::unique_ptr<server::game::DealSource> then_;
 };
 
+// Long enough for any run of the harness.
+constexpr std::int64_t kSecretSeconds = 24 * 3600;
+
 }  // namespace
 
 bool writeOwnerOnly(const std::string& path, const std::string& text) {
@@ -96,6 +99,10 @@ MatchHarness::~MatchHarness() {
 }
 
 void MatchHarness::stopServer() {
+    if (plaza_) plaza_->stop();
+    plaza_.reset();
+    if (web_) web_->stop();
+    web_.reset();
     if (server_) server_->stop();
     server_.reset();
 }
@@ -112,13 +119,20 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
             u.gameId = 500001 + i;
             u.nickname = "玩家" + std::to_string(i + 1);
             u.gender = static_cast<uint8_t>(i % 2 ? 2 : 1);
-            u.roomCards = i == 0 ? 5 : 0;
+            u.roomCards = i == 0 ? kCreatorCards : 0;
             if (db->createUser(u, "secret-" + std::to_string(u.userId), 100) != store::StoreResult::Ok) {
                 *error = "cannot create users";
                 return false;
             }
+            // Each player has signed in with WeChat before: the login secret he keeps is what his
+            // client logs on with (to the plaza, the room server and the web service).
+            auto secret = db->issueLoginSecret(u.userId, kSecretSeconds);
+            if (!secret) {
+                *error = "cannot issue the login secrets: " + secret.error();
+                return false;
+            }
             const std::string pwFile = dir_ + "/pw" + std::to_string(i + 1);
-            if (!writeOwnerOnly(pwFile, "secret-" + std::to_string(u.userId) + "\n")) {
+            if (!writeOwnerOnly(pwFile, *secret + "\n")) {
                 *error = "cannot write the password files";
                 return false;
             }
@@ -142,13 +156,26 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
     // The clients run faster than the wall clock: probe often enough for their watchdog.
     o.limits.probeInterval = std::chrono::milliseconds(1000);
     server_ = server::room::RoomServer::start(o, error);
-    return server_ != nullptr;
+    if (!server_) return false;
+    server::web::WebSettings w;
+    w.port = 0;
+    w.storePath = storePath();
+    w.threads = 4;
+    w.storeConnections = 2;
+    web_ = server::web::WebServer::start(w, error);
+    if (!web_) return false;
+    server::plaza::PlazaServerOptions p;
+    p.port = 0;
+    p.storePath = storePath();
+    plaza_ = server::plaza::PlazaServer::start(p, error);
+    return plaza_ != nullptr;
 }
 
 std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::function<void()>& progress) {
     std::array<ClientRun, 4> runs;
     std::array<pid_t, 4> pids{};
-    const std::string servers = "1:127.0.0.1:" + std::to_string(server_->port());
+    const std::string plaza = "127.0.0.1:" + std::to_string(plaza_->port());
+    const std::string web = "http://127.0.0.1:" + std::to_string(web_->port());
     const std::string roomFile = dir_ + "/room.txt";
     auto start = [&](int i) {
         const std::string n = std::to_string(i + 1);
@@ -156,7 +183,8 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
                                          "--name", "c" + n,
                                          "--user-id", std::to_string(kFirstUser + i),
                                          "--password-file", dir_ + "/pw" + n,
-                                         "--servers", servers,
+                                         "--plaza", plaza,
+                                         "--web", web,
                                          "--writable", dir_ + "/w" + n,
                                          "--log", dir_ + "/c" + n + ".log",
                                          "--events", dir_ + "/c" + n + ".events",
@@ -167,6 +195,9 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
                                          "--matches", std::to_string(spec.matches)};
         if (i == 0) {
             args.insert(args.end(), {"--create", spec.rule, "--room-file", roomFile});
+        } else if (i == spec.deepLinkJoiner) {
+            // Started once the room exists (the joiners come one after another).
+            args.insert(args.end(), {"--room", readWholeFile(roomFile).substr(0, 6)});
         } else {
             args.insert(args.end(), {"--join-file", roomFile});
         }

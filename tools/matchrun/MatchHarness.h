@@ -1,7 +1,9 @@
 #pragma once
-// Runs a private-room match for real: a fresh store with four users, the room server on a
-// free loopback port inside this process, and four client runners as child processes (one
-// creates the room, three join by the number it got). Collects their summaries.
+// Runs a private-room match for real: a fresh store with four users, the web service, the plaza
+// and the room server on free loopback ports inside this process, and four client runners as
+// child processes. Each signs in on its first-login screen, one creates the room on the lobby's
+// create screen, three join on the keypad with the number it got (or by a deep link). Collects
+// their summaries.
 
 #include <array>
 #include <cstdint>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "server/game/Deal.h"
+#include "server/plaza/PlazaServer.h"
 #include "server/room/RoomServer.h"
+#include "server/web/WebServer.h"
 
 struct ClientRun {
     int exitCode = -1;
@@ -31,6 +35,9 @@ struct MatchSpec {
     std::array<std::vector<std::string>, 4> extraArgs;
     // Matches each client plays in one process, a new room each time (back to the lobby between).
     int matches = 1;
+    // The joiner (1 to 3) that starts from a deep link to the room instead of typing its number;
+    // 0: all type it.
+    int deepLinkJoiner = 0;
 };
 
 class MatchHarness {
@@ -41,7 +48,11 @@ public:
     explicit MatchHarness(const std::string& dir = "");
     ~MatchHarness();
 
-    // The server's walls come from `seed`; tests may give the first room's first walls.
+    // The room cards the harness gives each user: the creator (user 1001) 5, the others none.
+    static constexpr int kCreatorCards = 5;
+
+    // The servers on one fresh store: the room server's walls come from `seed`; tests may give
+    // the first room's first walls.
     bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
     // Starts the four runners and waits for all of them (bounded by the match's time limit);
     // `progress` runs about every 50 ms while they play.
@@ -50,12 +61,16 @@ public:
     const std::string& dir() const { return dir_; }
     std::string storePath() const { return dir_ + "/store.db"; }
     server::room::RoomServer* server() { return server_.get(); }
+    server::plaza::PlazaServer* plaza() { return plaza_.get(); }
+    server::web::WebServer* web() { return web_.get(); }
     void stopServer();
 
 private:
     std::string dir_;
     bool keep_ = false;
     std::unique_ptr<server::room::RoomServer> server_;
+    std::unique_ptr<server::plaza::PlazaServer> plaza_;
+    std::unique_ptr<server::web::WebServer> web_;
 };
 
 // Writes a new file that only its owner may read or write (mode 0600 from its creation).

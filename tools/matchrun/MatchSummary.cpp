@@ -34,6 +34,9 @@ MatchSummary MatchSummary::parse(const std::string& json) {
     m.roomEnded = d.HasMember("roomEnded") && d["roomEnded"].IsBool() && d["roomEnded"].GetBool();
     m.plays = static_cast<int>(num("plays"));
     m.claims = static_cast<int>(num("claims"));
+    m.userId = static_cast<uint32_t>(num("userId"));
+    m.cardsBefore = d.HasMember("cardsBefore") ? static_cast<int>(num("cardsBefore")) : -1;
+    m.cardsAfter = d.HasMember("cardsAfter") ? static_cast<int>(num("cardsAfter")) : -1;
     m.realSeconds = num("realSeconds");
     m.maxRssKb = static_cast<long>(num("maxRssKb"));
     for (const auto& h : d["hands"].GetArray()) {

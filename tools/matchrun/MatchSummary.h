@@ -32,6 +32,9 @@ struct MatchSummary {
     bool roomEnded = false;
     int plays = 0;
     int claims = 0;
+    uint32_t userId = 0;   // who signed in
+    int cardsBefore = -1;  // the room cards the lobby showed before the match
+    int cardsAfter = -1;   // and after it
     double realSeconds = 0;
     long maxRssKb = 0;
     std::vector<SummaryHand> hands;
