@@ -1,5 +1,8 @@
 #include "screens/account/LB_NoticeLayer.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "account/LB_User.h"
 #include "app/sound/PlaySound.h"
 #include "app/ui/CommonMethod.h"
@@ -12,6 +15,8 @@
 #include "engine/UserDefault.h"
 #include "engine/image/TextureCache.h"
 #include "engine/layout/Armature.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "screens/account/AccountButton.h"
@@ -126,7 +131,16 @@ void LB_NoticeLayer::showText() {
     text->setVisible(true);
     ENG_LOG("gonggaozishu=%lu", static_cast<unsigned long>(text_.size()));
     if (text_.size() < kScrollFromBytes) panel->setEnabled(false);
+    // The text wraps at the panel's width; a long one scrolls inside it.
+    const eng::Size view = panel->getContentSize();
+    if (eng::Label* label = text->getVirtualRenderer()) label->setMaxLineWidth(view.width);
     text->setString(text_);
+    if (auto* scroll = dynamic_cast<eng::ui::ScrollView*>(panel)) {
+        const float height = std::max(view.height, text->getContentSize().height);
+        scroll->setInnerContainerSize(eng::Size(view.width, height));
+        text->setAnchorPoint(eng::Vec2(0, 1));
+        text->setPosition(0, height);
+    }
     board->setVisible(true);
 }
 

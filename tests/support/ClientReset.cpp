@@ -3,6 +3,7 @@
 #include "account/LB_User.h"
 #include "app/config/LB_GameCfg.h"
 #include "app/data/BQT_Game.h"
+#include "app/host/HostEntries.h"
 #include "app/host/LB_AndroidManager.h"
 #include "app/host/LoadWXImg.h"
 #include "app/share/ShareControl.h"
@@ -29,6 +30,7 @@
 #include "room/BQT_TableMessageRoutes.h"
 #include "screens/room/WeChatBQT_AlertLayer.h"
 #include "screens/room/WeChatBQT_LobbyOpeners.h"
+#include "screens/room/WeChatBQT_LobbyScene.h"
 #include "screens/room/WeChatBQT_PromptLayer.h"
 #include "screens/room/WeChatBQT_ResultTable.h"
 #include "session/BQT_AppData.h"
@@ -45,6 +47,10 @@
 #include "tiles/XmlParser.h"
 #include "voice/YVTool.h"
 #include "web/LB_WebService.h"
+#ifdef MJ_HAVE_ACCOUNT_SCREENS
+#include "screens/account/LB_AlertLayer.h"
+#include "screens/account/LB_FirstLoginScene.h"
+#endif
 
 namespace mjtest {
 
@@ -55,6 +61,11 @@ void resetClient() {
     eng::Director::destroyInstance();
 
     // Screens and table.
+#ifdef MJ_HAVE_ACCOUNT_SCREENS
+    LB_AlertLayer::destroyInstance();
+    LB_FirstLoginScene::resetUpdateTries();
+#endif
+    WeChatBQT_LobbyScene::setFirstLoginMaker(nullptr);
     WeChatBQT_AlertLayer::setSceneLoaderFactory(nullptr);
     WeChatBQT_AlertLayer::destroyInstance();
     WeChatBQT_PromptLayer::setEpochClock(nullptr);
@@ -96,6 +107,8 @@ void resetClient() {
     Sundry::setScreenCapture(nullptr);
     setSoundRandom(nullptr);
     platform::setNativeListener(nullptr);
+    hostHooks() = LB_HostHooks{};
+    AppNativeListener::setUpdateResultCode(0);
     BQT_CardSprite::m_iColrIndex = 0;
     BQT_Game::reset();
     LoadWXImg::destroyInstance();
