@@ -33,6 +33,7 @@
 #include "session/BQT_AppData.h"
 #include "session/DialogPresenter.h"
 #include "session/WeChatBQT_GameControl.h"
+#include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_SceneLoader.h"
 #include "web/LB_WebService.h"
 #include "web/WebNames.h"
@@ -105,6 +106,8 @@ bool WeChatBQT_LobbyScene::init() {
     // and the result screens.
     BQT_SceneLoader::installOpeners();
     installTableScreens();
+    BQT_TableHooks::setShareTextRequester(
+        [] { LB_WebService::getInstance()->WeChatBQTrequestShareMessage(false); });
     WeChatBQT_GameControl::getInstance()->initGame();
     notice_ = noticeText();
 
