@@ -38,9 +38,9 @@ std::string hmacSha256Hex(const std::string& key, const std::string& text) {
 
 std::string base64UrlEncode(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     while (!out.empty() && out.back() == '=') out.pop_back();
     for (char& c : out) {
@@ -72,7 +72,8 @@ std::string makeDevWeChatCode(const DevWeChatIdentity& who, std::int64_t issuedA
     w.Key("nonce");
     w.String(nonce.c_str(), static_cast<rapidjson::SizeType>(nonce.size()));
     w.EndObject();
-    const std::string signedPart = kPrefix + base64UrlEncode(std::string(buffer.GetString(), buffer.GetSize()));
+    const std::string signedPart =
+        kPrefix + base64UrlEncode(std::string(buffer.GetString(), buffer.GetSize()));
     return signedPart + "." + hmacSha256Hex(key, signedPart);
 }
 

@@ -43,8 +43,10 @@ bool LB_AlertLayer::init() {
     tipsPanel_ = dialog::find<eng::ui::Widget>(root_, "TipsPanel");
     sure_ = dialog::find<eng::ui::Widget>(imageBg_, "SureButton");
     tipsText_ = dialog::find<eng::ui::Text>(imageBg_, "TipsText");
-    accountui::bindButton(sure_, [this] { close(); }, accountui::Feel{1.2f, true, true});
-    accountui::bindButton(tipsPanel_, [this] { close(); }, accountui::Feel{1.0f, false, false});
+    accountui::bindButton(
+        sure_, [this] { close(); }, accountui::Feel{1.2f, true, true});
+    accountui::bindButton(
+        tipsPanel_, [this] { close(); }, accountui::Feel{1.0f, false, false});
     return true;
 }
 
@@ -91,7 +93,8 @@ void LB_AlertLayer::close() {
     closing_ = true;
     if (tipsPanel_) tipsPanel_->setEnabled(false);
     if (sure_) sure_->setEnabled(false);
-    if (!root_ || !dialog::playFrames(root_, kLayout, kCloseFirst, kCloseLast, [this] { removeThisLayer(); })) {
+    if (!root_ ||
+        !dialog::playFrames(root_, kLayout, kCloseFirst, kCloseLast, [this] { removeThisLayer(); })) {
         removeThisLayer();
         return;
     }

@@ -79,7 +79,8 @@ eng::Scene* LB_FirstLoginScene::createScene() {
 LB_FirstLoginScene::~LB_FirstLoginScene() {
     if (agreement_) agreement_->release();
     if (keys_) {
-        if (eng::Director* d = eng::Director::peekInstance()) d->getEventDispatcher()->removeEventListener(keys_);
+        if (eng::Director* d = eng::Director::peekInstance())
+            d->getEventDispatcher()->removeEventListener(keys_);
         keys_->release();
     }
 }
@@ -177,14 +178,22 @@ void LB_FirstLoginScene::displayLoginButton() {
 void LB_FirstLoginScene::onEnter() {
     eng::Layer::onEnter();
     auto* nc = eng::NotificationCenter::getInstance();
-    nc->addObserver(this, [this](eng::Ref* o) { loginServerSuccess(o); }, "EVENT_SERVER_SUCCESS");
-    nc->addObserver(this, [this](eng::Ref* o) { loginServerError(o); }, "EVENT_SERVER_ERROR");
-    nc->addObserver(this, [this](eng::Ref* o) { loginLobbyScene(o); }, "LB_EVENT_LIST_FINISH");
-    nc->addObserver(this, [this](eng::Ref* o) { displayNotice(o); }, webnames::kLoginNotice);
-    nc->addObserver(this, [this](eng::Ref* o) { responseWeChatLogin(o); }, webnames::kWechatLogin);
-    nc->addObserver(this, [this](eng::Ref* o) { responseWeChatLoginFail(o); }, "WECHAT_LOGIN_FAIL");
-    nc->addObserver(this, [this](eng::Ref* o) { hideWeChatLoginBtn(o); }, "WECHAT_CODE_HIDE_BTN");
-    nc->addObserver(this, [this](eng::Ref* o) { requestloginFail(o); }, "request_login_fail");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { loginServerSuccess(o); }, "EVENT_SERVER_SUCCESS");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { loginServerError(o); }, "EVENT_SERVER_ERROR");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { loginLobbyScene(o); }, "LB_EVENT_LIST_FINISH");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { displayNotice(o); }, webnames::kLoginNotice);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { responseWeChatLogin(o); }, webnames::kWechatLogin);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { responseWeChatLoginFail(o); }, "WECHAT_LOGIN_FAIL");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { hideWeChatLoginBtn(o); }, "WECHAT_CODE_HIDE_BTN");
+    nc->addObserver(
+        this, [this](eng::Ref* o) { requestloginFail(o); }, "request_login_fail");
     // A plaza that sends the player back to his room waits for the lobby: the table must pop
     // back to it, not to this screen.
     WeChatBQT_GameControl::getInstance()->setHoldRejoin(true);
@@ -243,7 +252,8 @@ void LB_FirstLoginScene::waitingBack() {
         keys_->onKeyReleased = [this](eng::KeyCode k, eng::Event*) { onKeyReleased(k); };
     }
     if (!keys_->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_, this);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_,
+                                                                                                   this);
     if (!settings()->getBoolForKey(kAgreedDisclaimerKey, false)) showNode(disclaimer_, true);
     requestCheckUpdateApp();
     schedule([this](float) { updatePoll(); }, kUpdatePollSeconds, kUpdatePollKey);
@@ -461,8 +471,9 @@ void LB_FirstLoginScene::loginLobbyScene(eng::Ref*) {
     requestUserPhoneInfo();
     std::vector<GameServerInfo*> servers;
     auto* dict = dynamic_cast<eng::RefDictionary*>(LB_User::getInstance()->getRoomListDic());
-    if (eng::RefArray* list = dict ? dynamic_cast<eng::RefArray*>(dict->get(LB_PlazaClientResponse::kServerInfoKey))
-                                   : nullptr) {
+    if (eng::RefArray* list =
+            dict ? dynamic_cast<eng::RefArray*>(dict->get(LB_PlazaClientResponse::kServerInfoKey))
+                 : nullptr) {
         for (eng::Ref* r : list->items()) {
             auto* s = dynamic_cast<GameServerInfo*>(r);
             if (!s || s->kindId != kPrivateRoomKind) continue;
@@ -473,7 +484,8 @@ void LB_FirstLoginScene::loginLobbyScene(eng::Ref*) {
     if (eng::RefArray* kinds =
             dict ? dynamic_cast<eng::RefArray*>(dict->get(LB_PlazaClientResponse::kServerKindKey)) : nullptr)
         for (eng::Ref* r : kinds->items())
-            if (auto* k = dynamic_cast<GameServerKind*>(r)) ENG_LOG("kind %u %s", k->kindId, k->kindName.c_str());
+            if (auto* k = dynamic_cast<GameServerKind*>(r))
+                ENG_LOG("kind %u %s", k->kindId, k->kindName.c_str());
     LB_KeyManager::getInstance()->SetCurGameTag(4);
     WeChatBQT_LobbyScene* lobby = WeChatBQT_LobbyScene::create();
     if (!lobby) {

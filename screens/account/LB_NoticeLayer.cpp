@@ -72,8 +72,10 @@ void LB_NoticeLayer::onEnter() {
     if (!root_) buildView();
     g_onStage = this;
     auto* nc = eng::NotificationCenter::getInstance();
-    nc->addObserver(this, [this](eng::Ref*) { loadingSuccess(); }, kLoadedNotice);
-    nc->addObserver(this, [this](eng::Ref*) { loadNotifyImage(); }, kImageNotice);
+    nc->addObserver(
+        this, [this](eng::Ref*) { loadingSuccess(); }, kLoadedNotice);
+    nc->addObserver(
+        this, [this](eng::Ref*) { loadNotifyImage(); }, kImageNotice);
     if (displayType_ == kText)
         showText();
     else if (displayType_ == kPicture)
@@ -180,7 +182,8 @@ void LB_NoticeLayer::onHttpRequestImageCompleted(eng::HttpClient*, eng::HttpResp
     if (!response->isSucceed()) {
         const std::string error = response->getErrorBuffer();
         ENG_LOG("error buffer: %s", error.c_str());
-        if (error == eng::HttpClient::kTimeoutText) LB_AlertLayer::getInstance()->initText(webnames::kTimedOut, false);
+        if (error == eng::HttpClient::kTimeoutText)
+            LB_AlertLayer::getInstance()->initText(webnames::kTimedOut, false);
         return;
     }
     eng::FileUtils* files = eng::FileUtils::getInstance();
@@ -221,7 +224,8 @@ void LB_NoticeLayer::loadNotifyImage() {
     }
     picture->setAnchorPoint(eng::Vec2(0, 0));
     picture->setPosition(0, 0);
-    accountui::bindButton(panel, [this] { tapPicture(); }, accountui::Feel{1.0f, false, false});
+    accountui::bindButton(
+        panel, [this] { tapPicture(); }, accountui::Feel{1.0f, false, false});
     panel->setEnabled(true);
     panel->setVisible(true);
     if (eng::Node* text = panel->seekByName("NoticeText")) text->setVisible(false);

@@ -31,7 +31,8 @@ eng::Scene* LB_WebViewLayer::createScene() {
 
 LB_WebViewLayer::~LB_WebViewLayer() {
     if (keys_) {
-        if (eng::Director* d = eng::Director::peekInstance()) d->getEventDispatcher()->removeEventListener(keys_);
+        if (eng::Director* d = eng::Director::peekInstance())
+            d->getEventDispatcher()->removeEventListener(keys_);
         keys_->release();
     }
 }
@@ -43,16 +44,19 @@ bool LB_WebViewLayer::init() {
     addChild(root_);
     close_ = dialog::find<eng::ui::Widget>(root_, "CloseButton");
     back_ = dialog::find<eng::ui::Widget>(root_, "BackButton");
-    accountui::bindButton(close_, [this] { closeAction(); }, kFeel);
+    accountui::bindButton(
+        close_, [this] { closeAction(); }, kFeel);
     if (close_) close_->setVisible(false);
-    accountui::bindButton(back_, [this] { back(); }, kFeel);
+    accountui::bindButton(
+        back_, [this] { back(); }, kFeel);
     if (back_) back_->setVisible(false);
     scheduleOnce(
         [this](float) {
             keys_ = eng::EventListenerKeyboard::create();
             keys_->retain();
             keys_->onKeyReleased = [this](eng::KeyCode, eng::Event*) { closeAction(); };
-            eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_, this);
+            eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_,
+                                                                                                       this);
             if (back_) back_->setVisible(true);
         },
         kBackKeyDelay, "backKey");

@@ -75,7 +75,8 @@ Choice startingChoice(int ciKind, int rounds, int honour, int gangBase, int ciBa
     c.ciKind = ciKind == 1 ? 1 : 0;
     c.rounds = rounds == 8 ? 8 : 4;
     c.honour = honour == 0 ? 0 : 1;
-    c.gangBase = static_cast<uint16_t>(std::clamp(gangBase, int(Rule::kGangBaseMin), int(Rule::kGangBaseMax)));
+    c.gangBase =
+        static_cast<uint16_t>(std::clamp(gangBase, int(Rule::kGangBaseMin), int(Rule::kGangBaseMax)));
     c.ciBase = static_cast<uint16_t>(std::clamp(ciBase, int(Rule::kCiBaseMin), int(Rule::kCiBaseMax)));
     int z = std::clamp(selfDraw, 1, int(Rule::kSelfDrawMax));
     if (c.gangBase == Rule::kGangBaseMax && z < Rule::kSelfDrawMax) z = Rule::kSelfDrawMax;

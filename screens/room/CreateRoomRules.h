@@ -32,9 +32,9 @@ uint16_t minSelfDraw(uint16_t gangBase);
 // absent) put into range, the ci base raised to its minimum and the multiplier to the one the
 // gang base allows (a gang base of 3 with a multiplier of 4 or less shows 5).
 struct Choice {
-    uint16_t ciKind = 0;    // 0 soft, 1 hard
-    uint16_t rounds = 4;    // 4 or 8
-    uint16_t honour = 1;    // 1 with honour tiles
+    uint16_t ciKind = 0;  // 0 soft, 1 hard
+    uint16_t rounds = 4;  // 4 or 8
+    uint16_t honour = 1;  // 1 with honour tiles
     uint16_t gangBase = 1;
     uint16_t ciBase = 10;
     uint16_t selfDraw = 3;

@@ -111,7 +111,8 @@ void WeChatBQT_CreateRoomLayer::buildView() {
             if (!b) continue;
             b->setTag(tag);
             b->setTouchEnabled(true);
-            b->addEventListener([this, g, tag](eng::Ref*, eng::ui::CheckBox::EventType) { radioTouched(g, tag); });
+            b->addEventListener(
+                [this, g, tag](eng::Ref*, eng::ui::CheckBox::EventType) { radioTouched(g, tag); });
             const eng::Size s = b->getContentSize();
             eng::Label* label = eng::Label::createWithSystemFont(radioLabel(g, tag), "Helvetica", 30);
             label->setName(kLabelName);
@@ -126,7 +127,8 @@ void WeChatBQT_CreateRoomLayer::buildView() {
         dialog::bindButton(arrow(g, false), [this, g] { pressUp(g); });
         if (eng::ui::PageView* view = pageView(g))
             view->addEventListener([this, g](eng::Ref* sender, eng::ui::PageView::EventType) {
-                pageTurned(g, static_cast<int>(static_cast<eng::ui::PageView*>(sender)->getCurrentPageIndex()));
+                pageTurned(g,
+                           static_cast<int>(static_cast<eng::ui::PageView*>(sender)->getCurrentPageIndex()));
             });
     }
     dialog::bindButton(dialog::find<eng::ui::Widget>(panel_, "SureButton"), [this] { confirm(); });
@@ -134,8 +136,9 @@ void WeChatBQT_CreateRoomLayer::buildView() {
 
     eng::UserDefault* ud = settings();
     const createroom::Choice c = createroom::startingChoice(
-        ud->getIntegerForKey(kCiKindKey, 0), ud->getIntegerForKey(kRoundsKey, 4), ud->getIntegerForKey(kHonourKey, 1),
-        ud->getIntegerForKey(kGangKey, 1), ud->getIntegerForKey(kCiBaseKey, 10), ud->getIntegerForKey(kSelfDrawKey, 3));
+        ud->getIntegerForKey(kCiKindKey, 0), ud->getIntegerForKey(kRoundsKey, 4),
+        ud->getIntegerForKey(kHonourKey, 1), ud->getIntegerForKey(kGangKey, 1),
+        ud->getIntegerForKey(kCiBaseKey, 10), ud->getIntegerForKey(kSelfDrawKey, 3));
     ciKind_ = c.ciKind;
     roundsTag_ = c.rounds == 8 ? 1 : 0;
     honourTag_ = c.honour == 1 ? 0 : 1;

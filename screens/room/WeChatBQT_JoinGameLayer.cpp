@@ -21,20 +21,21 @@ constexpr int kGlyphWidth = 30, kGlyphHeight = 38;
 void bindDigitKey(eng::ui::Widget* w, std::function<void()> onRelease) {
     if (!w) return;
     w->setTouchEnabled(true);
-    w->addTouchEventListener([onRelease = std::move(onRelease)](eng::Ref* sender, eng::ui::Widget::TouchEventType t) {
-        auto* key = static_cast<eng::ui::Widget*>(sender);
-        using T = eng::ui::Widget::TouchEventType;
-        if (t == T::BEGAN) {
-            key->setColor(kPressedTint);
-            playButtonEffect(1);
-        } else if (t == T::CANCELED) {
-            key->setColor(kWhite);
-        } else if (t == T::ENDED) {
-            key->setColor(kWhite);
-            eng::RefPtr<eng::ui::Widget> keep(key);
-            onRelease();
-        }
-    });
+    w->addTouchEventListener(
+        [onRelease = std::move(onRelease)](eng::Ref* sender, eng::ui::Widget::TouchEventType t) {
+            auto* key = static_cast<eng::ui::Widget*>(sender);
+            using T = eng::ui::Widget::TouchEventType;
+            if (t == T::BEGAN) {
+                key->setColor(kPressedTint);
+                playButtonEffect(1);
+            } else if (t == T::CANCELED) {
+                key->setColor(kWhite);
+            } else if (t == T::ENDED) {
+                key->setColor(kWhite);
+                eng::RefPtr<eng::ui::Widget> keep(key);
+                onRelease();
+            }
+        });
 }
 
 }  // namespace
@@ -72,8 +73,8 @@ void WeChatBQT_JoinGameLayer::buildView() {
         if (!k) continue;
         k->setTag(n);
         bindDigitKey(k, [this, n] { digit(n); });
-        if (eng::LabelAtlas* glyph = eng::LabelAtlas::create(std::to_string(n), kDigitFont, kGlyphWidth,
-                                                             kGlyphHeight, '0')) {
+        if (eng::LabelAtlas* glyph =
+                eng::LabelAtlas::create(std::to_string(n), kDigitFont, kGlyphWidth, kGlyphHeight, '0')) {
             const eng::Size s = k->getContentSize();
             glyph->setPosition(s.width * 0.5f - kGlyphWidth / 2.0f, s.height * 0.5f - 20);
             k->addChild(glyph);

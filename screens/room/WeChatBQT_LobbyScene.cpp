@@ -49,13 +49,14 @@ constexpr const char* kHistoryName = "WeChatBQT_HistoryScoreLayer";
 constexpr const char* kAwardName = "WeChatBQT_AwardLayer";
 constexpr const char* kRechargeName = "LB_RechargeScene";
 constexpr const char* kLawfulPlay =
-    "用户应依法在游戏平台中合理、健康的进行游戏娱乐，若在游戏过程中发现诈骗、赌博等违法行为，有义务向官方或者警方举报。";
+    "用户应依法在游戏平台中合理、健康的进行游戏娱乐，若在游戏过程中发现诈骗、赌博等违法行为，有义务向官方或者"
+    "警方举报。";
 constexpr size_t kNoticeLeadingSpaces = 89;
 constexpr int kEntranceTag = 0x10bb;
 
 // The buttons under "ButtonNode", all on the common handler.
-const char* const kButtons[] = {"AddGoldBtn", "AddRoomBtn",    "ShareGameBtn", "RuleBtn",       "RecordBtn",
-                                "QuitBtn",    "JoinRoomBtn",   "CreateRoomBtn", "SettingButton", "AwardBtn"};
+const char* const kButtons[] = {"AddGoldBtn", "AddRoomBtn",  "ShareGameBtn",  "RuleBtn",       "RecordBtn",
+                                "QuitBtn",    "JoinRoomBtn", "CreateRoomBtn", "SettingButton", "AwardBtn"};
 
 eng::UserDefault* settings() {
     return eng::UserDefault::getInstance();
@@ -68,10 +69,13 @@ void show(eng::Node* n, bool on) {
 }  // namespace
 
 const std::vector<std::string>& WeChatBQT_LobbyScene::childScreens() {
-    static const std::vector<std::string> names = {
-        WeChatBQT_CreateRoomLayer::kName, WeChatBQT_JoinGameLayer::kName, kHistoryName,
-        WeChatBQT_RuleLayer::kName,       WeChatBQT_LobbySettingLayer::kName, WeChatBQT_WeiXinShareLayer::kName,
-        kRechargeName};
+    static const std::vector<std::string> names = {WeChatBQT_CreateRoomLayer::kName,
+                                                   WeChatBQT_JoinGameLayer::kName,
+                                                   kHistoryName,
+                                                   WeChatBQT_RuleLayer::kName,
+                                                   WeChatBQT_LobbySettingLayer::kName,
+                                                   WeChatBQT_WeiXinShareLayer::kName,
+                                                   kRechargeName};
     return names;
 }
 
@@ -91,7 +95,8 @@ eng::Scene* WeChatBQT_LobbyScene::createScene() {
 
 WeChatBQT_LobbyScene::~WeChatBQT_LobbyScene() {
     if (keys_) {
-        if (eng::Director* d = eng::Director::peekInstance()) d->getEventDispatcher()->removeEventListener(keys_);
+        if (eng::Director* d = eng::Director::peekInstance())
+            d->getEventDispatcher()->removeEventListener(keys_);
         keys_->release();
     }
     unsubscribe();
@@ -224,7 +229,8 @@ void WeChatBQT_LobbyScene::playEntrance() {
         start();
         return;
     }
-    eng::Action* later = eng::Sequence::create({eng::DelayTime::create(kFirstAnimaDelay), eng::CallFunc::create(start)});
+    eng::Action* later =
+        eng::Sequence::create({eng::DelayTime::create(kFirstAnimaDelay), eng::CallFunc::create(start)});
     later->setTag(kEntranceTag);
     runAction(later);
 }
@@ -262,8 +268,8 @@ void WeChatBQT_LobbyScene::onButton(const std::string& name) {
             addChild(rules, 10);
         }
         rules->setVisible(true);
-        dialog::playFrames(rules->getLayoutRoot(), WeChatBQT_RuleLayer::kLayout, WeChatBQT_RuleLayer::kEnterFirst,
-                           dialog::kEnterLast);
+        dialog::playFrames(rules->getLayoutRoot(), WeChatBQT_RuleLayer::kLayout,
+                           WeChatBQT_RuleLayer::kEnterFirst, dialog::kEnterLast);
     } else if (name == "RecordBtn") {
         openChild(kHistoryName, lobby_openers::makeHistory(), 10);
     } else if (name == "QuitBtn") {
@@ -340,12 +346,14 @@ void WeChatBQT_LobbyScene::addKeyboard() {
         keys_->onKeyReleased = [this](eng::KeyCode k, eng::Event*) { onKeyReleased(k); };
     }
     if (!keys_->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_, this);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_,
+                                                                                                   this);
     keysRemoved_ = false;
 }
 
 void WeChatBQT_LobbyScene::removeKeyboard() {
-    if (keys_ && !keysRemoved_) eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keys_);
+    if (keys_ && !keysRemoved_)
+        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keys_);
     keysRemoved_ = true;
 }
 
@@ -353,15 +361,22 @@ void WeChatBQT_LobbyScene::removeKeyboard() {
 
 void WeChatBQT_LobbyScene::subscribe() {
     auto* nc = eng::NotificationCenter::getInstance();
-    nc->addObserver(this, [this](eng::Ref*) { showUserInfo(); }, "UPDATE_LAYER_GOLD_VIEW");
-    nc->addObserver(this, [this](eng::Ref*) { showUserInfo(); }, webnames::kUserInfo);
-    nc->addObserver(this, [this](eng::Ref*) { showAvatar(); }, LoadWXImg::kFinished);
-    nc->addObserver(this, [this](eng::Ref*) { askRelogin(); }, WeChatBQT_LobbySettingLayer::kQuitNotice);
-    nc->addObserver(this, [this](eng::Ref* o) { onBindMode(o); }, webnames::kBindMode);
-    nc->addObserver(this, [this](eng::Ref* o) { onShareFailed(o); }, "NONETWORK_ALERT");
+    nc->addObserver(
+        this, [this](eng::Ref*) { showUserInfo(); }, "UPDATE_LAYER_GOLD_VIEW");
+    nc->addObserver(
+        this, [this](eng::Ref*) { showUserInfo(); }, webnames::kUserInfo);
+    nc->addObserver(
+        this, [this](eng::Ref*) { showAvatar(); }, LoadWXImg::kFinished);
+    nc->addObserver(
+        this, [this](eng::Ref*) { askRelogin(); }, WeChatBQT_LobbySettingLayer::kQuitNotice);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { onBindMode(o); }, webnames::kBindMode);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { onShareFailed(o); }, "NONETWORK_ALERT");
     if (customListeners_.empty()) {
         auto* events = eng::Director::getInstance()->getEventDispatcher();
-        eng::EventListenerCustom* l = events->addCustomEventListener(kReloginEvent, [this](eng::EventCustom*) { relogin(); });
+        eng::EventListenerCustom* l =
+            events->addCustomEventListener(kReloginEvent, [this](eng::EventCustom*) { relogin(); });
         l->retain();
         customListeners_.push_back(l);
     }
@@ -395,7 +410,8 @@ void WeChatBQT_LobbyScene::showAvatar() {
     if (!files->isFileExist(path)) return;
     eng::TextureCache::getInstance()->removeTextureForKey(path);
     eng::Image* image = eng::Image::create();
-    auto* frame = dialog::find<eng::ui::ImageView>(root_ ? root_->seekByName("HeadImage") : nullptr, "HeadFrame");
+    auto* frame =
+        dialog::find<eng::ui::ImageView>(root_ ? root_->seekByName("HeadImage") : nullptr, "HeadFrame");
     if (!image || !image->initWithImageFile(path) || !frame) {
         files->removeFile(path);
         return;
@@ -448,9 +464,11 @@ void WeChatBQT_LobbyScene::JoinGameTable() {
 void WeChatBQT_LobbyScene::rebuildServerList() {
     std::vector<GameServerInfo*> servers;
     auto* dict = dynamic_cast<eng::RefDictionary*>(LB_User::getInstance()->getRoomListDic());
-    if (auto* list = dict ? dynamic_cast<eng::RefArray*>(dict->get(LB_PlazaClientResponse::kServerInfoKey)) : nullptr)
+    if (auto* list =
+            dict ? dynamic_cast<eng::RefArray*>(dict->get(LB_PlazaClientResponse::kServerInfoKey)) : nullptr)
         for (eng::Ref* r : list->items())
-            if (auto* s = dynamic_cast<GameServerInfo*>(r); s && s->kindId == WeChatBQT_GameControl::kPrivateRoomKind)
+            if (auto* s = dynamic_cast<GameServerInfo*>(r);
+                s && s->kindId == WeChatBQT_GameControl::kPrivateRoomKind)
                 servers.push_back(s);
     WeChatBQT_GameControl::getInstance()->setServerList(servers);
 }

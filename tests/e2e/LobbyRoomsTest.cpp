@@ -32,7 +32,8 @@ class LobbyRoomsTest : public ScreensTest {
     void typeRoom(uint32_t number) {
         tap(lobbyNode("JoinRoomBtn"));
         clock().advance(0.4);
-        auto* keypad = dynamic_cast<WeChatBQT_JoinGameLayer*>(lobby()->getChildByName(WeChatBQT_JoinGameLayer::kName));
+        auto* keypad =
+            dynamic_cast<WeChatBQT_JoinGameLayer*>(lobby()->getChildByName(WeChatBQT_JoinGameLayer::kName));
         ASSERT_NE(keypad, nullptr);
         char digits[8];
         snprintf(digits, sizeof digits, "%06u", number);
@@ -96,7 +97,8 @@ TEST_F(LobbyRoomsTest, ARoomMadeOnTheCreateScreenAndDissolvedBeforeItsFirstHandG
     EXPECT_EQ(lobbyText("RoomCardText"), "3");
     tap(lobbyNode("CreateRoomBtn"));
     clock().advance(0.4);
-    auto* create = dynamic_cast<WeChatBQT_CreateRoomLayer*>(lobby()->getChildByName(WeChatBQT_CreateRoomLayer::kName));
+    auto* create =
+        dynamic_cast<WeChatBQT_CreateRoomLayer*>(lobby()->getChildByName(WeChatBQT_CreateRoomLayer::kName));
     ASSERT_NE(create, nullptr);
     tap(create->box(WeChatBQT_CreateRoomLayer::kRounds, 1));  // 8 hands: two cards
     tap(create->arrow(createroom::Group::GangBase, true));

@@ -74,8 +74,14 @@ class ClaimsMatchTest : public MatchTest {
     std::vector<server::game::Deal> firstDeals() override { return {competingClaimsDeal()}; }
 };
 
+// Every client signs in on its first-login screen and goes through the lobby: the creator picks a
+// rule on the create screen's widgets, two joiners type the number on the keypad and the last one
+// comes in by a deep link.
 TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
-    auto s = run(MatchSpec{});
+    MatchSpec spec;
+    spec.rule = "ci=0,hands=4,honour=1,gang=2,cibase=8,zimo=4";
+    spec.deepLinkJoiner = 3;
+    auto s = run(spec);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(runs[i].exitCode, 0) << "client " << i + 1;
         EXPECT_EQ(s[i].outcome, "finished") << "client " << i + 1;
@@ -105,6 +111,23 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
     }
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(db->findUser(MatchHarness::kFirstUser)->roomCards, 4);  // one card for four hands
+    const auto& rule = m->rule;
+    EXPECT_EQ(std::vector<int>({rule.hands, rule.ciRule, rule.honourRule, rule.gangBase, rule.ciBase, rule.zimoMult}),
+              std::vector<int>({4, 0, 1, 2, 8, 4}))
+        << "the rule chosen on the create screen";
+
+    // The lobbies showed the web service's room cards before and after the match.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("client " + std::to_string(i + 1));
+        EXPECT_EQ(s[i].userId, MatchHarness::kFirstUser + i) << "signed in as his account";
+        EXPECT_EQ(s[i].cardsBefore, i == 0 ? MatchHarness::kCreatorCards : 0);
+        EXPECT_EQ(s[i].cardsAfter, i == 0 ? MatchHarness::kCreatorCards - 1 : 0);
+        EXPECT_EQ(countLines(runs[i].eventsPath, "I sign in as a WeChat player"), 1);
+    }
+    EXPECT_EQ(countLines(runs[0].eventsPath, "create screen: I turn the gang base to 2"), 1);
+    EXPECT_EQ(countLines(runs[1].eventsPath, "I typed room"), 1);
+    EXPECT_EQ(countLines(runs[2].eventsPath, "I typed room"), 1);
+    EXPECT_EQ(countLines(runs[3].eventsPath, "I open the join screen"), 0) << "the deep link joined";
 
     // The claim path against the real server: chair 1's peng of the first 5p lost to chair 2's pi
     // ci, and somewhere in the match a claim offer was passed (code 0 on the wire).
@@ -144,6 +167,9 @@ TEST_F(MatchTest, TwoMatchesInOneClientProcessAreSeenAlike) {
         SCOPED_TRACE("match " + std::to_string(k + 1));
         expectSameMatch(seen[k]);
         for (int i = 1; i < 4; ++i) EXPECT_EQ(seen[k][i].room, seen[k][0].room);
+        // Back in the lobby, the owner's cards as the web service counts them: one less a room.
+        EXPECT_EQ(seen[k][0].cardsBefore, MatchHarness::kCreatorCards - k);
+        EXPECT_EQ(seen[k][0].cardsAfter, MatchHarness::kCreatorCards - k - 1);
     }
     EXPECT_NE(seen[0][0].room, seen[1][0].room) << "the second match has a room of its own";
     // Two rooms of four hands: two cards taken from the owner, two matches stored for everyone.

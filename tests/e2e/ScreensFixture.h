@@ -88,8 +88,11 @@ class ScreensTest : public ::testing::Test {
         const std::string base = "http://127.0.0.1:" + std::to_string(web_->port());
         LB_GameCfg::getInstance()->readCfgText(
             "<GameCfg><Android_Server>127.0.0.1</Android_Server><DevPlaza_Server>127.0.0.1</DevPlaza_Server>"
-            "<Android_Url>" + base + "/MahjongService.asmx</Android_Url><DefaultNamespace>http://tempuri.org/"
-            "</DefaultNamespace><WeChatHeadUrl>" + base + "/avatar/</WeChatHeadUrl></GameCfg>");
+            "<Android_Url>" +
+            base +
+            "/MahjongService.asmx</Android_Url><DefaultNamespace>http://tempuri.org/"
+            "</DefaultNamespace><WeChatHeadUrl>" +
+            base + "/avatar/</WeChatHeadUrl></GameCfg>");
         LB_PlazaClientRequest::setPlazaPort(plaza_->port());
         AppNativeListener::install();
         LB_AccoutManager::getInstance()->initAccount(AppDelegate::kAccountGameType);
@@ -147,7 +150,8 @@ class ScreensTest : public ::testing::Test {
         return userId;
     }
     static void storeWeChatSecret(uint32_t userId, const std::string& secret) {
-        eng::UserDefault::getInstance()->setIntegerForKey(accountkeys::kWeChatLoginUserId, static_cast<int>(userId));
+        eng::UserDefault::getInstance()->setIntegerForKey(accountkeys::kWeChatLoginUserId,
+                                                          static_cast<int>(userId));
         eng::SecureStore::getInstance()->setString(accountkeys::kWeChatLoginPassword, secret);
     }
     int cardsInStore(uint32_t userId) {
@@ -165,11 +169,13 @@ class ScreensTest : public ::testing::Test {
         return dynamic_cast<LB_FirstLoginScene*>(s->getChildByName(LB_FirstLoginScene::kName));
     }
     LB_FirstLoginScene* firstLogin() const {
-        return running() ? dynamic_cast<LB_FirstLoginScene*>(running()->getChildByName(LB_FirstLoginScene::kName))
-                         : nullptr;
+        return running()
+                   ? dynamic_cast<LB_FirstLoginScene*>(running()->getChildByName(LB_FirstLoginScene::kName))
+                   : nullptr;
     }
     WeChatBQT_LobbyScene* lobby() const {
-        return running() ? dynamic_cast<WeChatBQT_LobbyScene*>(running()->getChildByName(WeChatBQT_LobbyScene::kName))
+        return running() ? dynamic_cast<WeChatBQT_LobbyScene*>(
+                               running()->getChildByName(WeChatBQT_LobbyScene::kName))
                          : nullptr;
     }
     // A finger on the node's centre (the frame before sets the touch order).

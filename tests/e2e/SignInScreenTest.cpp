@@ -76,7 +76,8 @@ TEST_F(SignInScreenTest, ASecretThePlazaRefusesStartsANewAuthorisation) {
     ASSERT_TRUE(inLobby());
     EXPECT_EQ(hostCalls("LoginWX"), 2) << "asked WeChat again";
     EXPECT_EQ(LB_User::getInstance()->getUserID(), userId) << "the same WeChat identity, the same player";
-    EXPECT_NE(eng::SecureStore::getInstance()->getString(accountkeys::kWeChatLoginPassword), std::string(32, '0'));
+    EXPECT_NE(eng::SecureStore::getInstance()->getString(accountkeys::kWeChatLoginPassword),
+              std::string(32, '0'));
 }
 
 TEST_F(SignInScreenTest, ARefusedAuthorisationShowsTheServiceMessageAndForgetsTheStoredSecret) {
@@ -106,7 +107,8 @@ TEST_F(SignInScreenTest, AGuestSignsInAgainstTheDevelopmentPlazaAndComesBackAsTh
     const uint32_t guest = me->getUserID();
     EXPECT_EQ(me->getVisitor(), 1);
     EXPECT_EQ(me->getAccountName().rfind("游客", 0), 0u);
-    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey(accountkeys::kVisitorAccount), me->getAccountName());
+    EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey(accountkeys::kVisitorAccount),
+              me->getAccountName());
     EXPECT_EQ(WeChatBQT_GameControl::getInstance()->getServerList().size(), 1u);
 
     LB_User::destroyInstance();
@@ -133,7 +135,8 @@ TEST_F(SignInScreenTest, TheLoginNoticeShowsAsTextOrAsAPictureWhoseTapOpensTheAc
     // The notice is asked for on the first entering after a start.
     eng::UserDefault::getInstance()->setBoolForKey("SystemUpdateFirst", true);
     openFirstLogin();
-    ASSERT_TRUE(clock().runUntil([&] { return firstLogin()->getChildByName("NoticeLayer") != nullptr; }, 10.0));
+    ASSERT_TRUE(
+        clock().runUntil([&] { return firstLogin()->getChildByName("NoticeLayer") != nullptr; }, 10.0));
     auto* notice = dynamic_cast<LB_NoticeLayer*>(firstLogin()->getChildByName("NoticeLayer"));
     EXPECT_EQ(notice->getStrText(), "        今晚十点停机维护一小时");
     EXPECT_EQ(notice->getdisplayType(), LB_NoticeLayer::kText);

@@ -30,7 +30,8 @@ class AccountTest : public DialogTest {
         LB_GameCfg::getInstance()->readCfgText(
             "<GameCfg><Android_Server>127.0.0.1</Android_Server><DevPlaza_Server>127.0.0.1</DevPlaza_Server>"
             "<Android_Url>http://127.0.0.1:9/MahjongService.asmx</Android_Url>"
-            "<UpdateUrl>http://main</UpdateUrl><AndroidReserve_UpdateUrl>http://reserve</AndroidReserve_UpdateUrl>"
+            "<UpdateUrl>http://main</UpdateUrl><AndroidReserve_UpdateUrl>http://reserve</"
+            "AndroidReserve_UpdateUrl>"
             "</GameCfg>");
     }
     void TearDown() override {

@@ -88,7 +88,8 @@ TEST_F(AccountLayoutTest, EveryBoundNodeExistsWithItsType) {
     }
     eng::RefPtr<eng::Node> login(eng::CSLoader::createNode("BQTF_LoginScene.csb"));
     EXPECT_FALSE(login->seekByName("UpdatePanel")->isVisible()) << "hidden at load";
-    EXPECT_FALSE(login->seekByName("SelectImage")->isVisible()) << "a fresh player ticks the agreement himself";
+    EXPECT_FALSE(login->seekByName("SelectImage")->isVisible())
+        << "a fresh player ticks the agreement himself";
 }
 
 TEST_F(AccountLayoutTest, TheDialogHasItsOpeningAndClosingFrames) {

@@ -4,8 +4,8 @@
 
 #include "account/LB_Token.h"
 #include "account/LB_User.h"
-#include "app/startup/LB_LoadingScene.h"
 #include "app/startup/LB_KeyManager.h"
+#include "app/startup/LB_LoadingScene.h"
 #include "app/startup/MWCallBack.h"
 #include "app/ui/WaitingLayer.h"
 #include "engine/Value.h"
@@ -60,7 +60,8 @@ TEST_F(FirstLoginTest, TheGuestButtonIsOfferedOnlyAgainstTheDevelopmentPlaza) {
     EXPECT_EQ(node("TouristBtn")->getPosition(), eng::Vec2(node2.x - 200, node2.y));
     EXPECT_EQ(node("RegisteredBtn")->getPosition(), node("BtnNode3")->getPosition());
 
-    LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Server>plaza.example.com</Android_Server></GameCfg>");
+    LB_GameCfg::getInstance()->readCfgText(
+        "<GameCfg><Android_Server>plaza.example.com</Android_Server></GameCfg>");
     login_->displayLoginButton();
     EXPECT_FALSE(node("TouristBtn")->isVisible());
     EXPECT_EQ(node("RegisteredBtn")->getPosition(), node2);
@@ -200,8 +201,8 @@ TEST_F(FirstLoginTest, AnUnreadableWeChatLoginAnswerKeepsTheButtonsUsable) {
 
 TEST_F(FirstLoginTest, APlazaErrorIsShownAndTheButtonsComeBack) {
     openFirstLogin();
-    eng::NotificationCenter::getInstance()->postNotification("EVENT_SERVER_ERROR",
-                                                           eng::ValueRef::create(eng::Value("游客登录暂未开放")));
+    eng::NotificationCenter::getInstance()->postNotification(
+        "EVENT_SERVER_ERROR", eng::ValueRef::create(eng::Value("游客登录暂未开放")));
     EXPECT_EQ(Alert::getInstance()->getText(), "游客登录暂未开放");
     EXPECT_TRUE(dynamic_cast<eng::ui::Widget*>(node("TouristBtn"))->isEnabled());
 }

@@ -273,8 +273,8 @@ TEST_F(AccountDialogTest, TheBackgroundClosesLikeTheButton) {
 
 TEST_F(AccountDialogTest, WithThePopFlagTheCloseAsksForThePop) {
     int pops = 0;
-    eng::NotificationCenter::getInstance()->addObserver(this, [&pops](eng::Ref*) { ++pops; },
-                                                        LB_AlertLayer::kPopSceneEvent);
+    eng::NotificationCenter::getInstance()->addObserver(
+        this, [&pops](eng::Ref*) { ++pops; }, LB_AlertLayer::kPopSceneEvent);
     LB_AlertLayer::getInstance()->initText("离开", true);
     clock().advance(0.3);
     touch(LB_AlertLayer::getInstance()->seekByName("SureButton"));

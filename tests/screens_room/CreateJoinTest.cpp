@@ -25,15 +25,15 @@ TEST(CreateRoomRules, ValueAndArrowsByPage) {
         PageRule want;
     };
     const Case cases[] = {
-        {Group::GangBase, 0, 1, {1, false, true}},  {Group::GangBase, 1, 1, {2, true, true}},
-        {Group::GangBase, 2, 1, {3, true, false}},  {Group::CiBase, 0, 1, {5, false, true}},
-        {Group::CiBase, 4, 1, {5, false, true}},    {Group::CiBase, 5, 1, {6, true, true}},
-        {Group::CiBase, 8, 1, {9, true, true}},     {Group::CiBase, 9, 1, {10, true, false}},
-        {Group::SelfDraw, 0, 1, {2, false, true}},  {Group::SelfDraw, 1, 1, {2, false, true}},
-        {Group::SelfDraw, 2, 1, {3, true, true}},   {Group::SelfDraw, 3, 1, {4, true, true}},
-        {Group::SelfDraw, 4, 1, {5, true, false}},  {Group::SelfDraw, 2, 2, {3, false, true}},
-        {Group::SelfDraw, 3, 2, {4, true, true}},   {Group::SelfDraw, 4, 2, {5, true, false}},
-        {Group::SelfDraw, 3, 3, {4, false, true}},  {Group::SelfDraw, 0, 3, {4, false, true}},
+        {Group::GangBase, 0, 1, {1, false, true}}, {Group::GangBase, 1, 1, {2, true, true}},
+        {Group::GangBase, 2, 1, {3, true, false}}, {Group::CiBase, 0, 1, {5, false, true}},
+        {Group::CiBase, 4, 1, {5, false, true}},   {Group::CiBase, 5, 1, {6, true, true}},
+        {Group::CiBase, 8, 1, {9, true, true}},    {Group::CiBase, 9, 1, {10, true, false}},
+        {Group::SelfDraw, 0, 1, {2, false, true}}, {Group::SelfDraw, 1, 1, {2, false, true}},
+        {Group::SelfDraw, 2, 1, {3, true, true}},  {Group::SelfDraw, 3, 1, {4, true, true}},
+        {Group::SelfDraw, 4, 1, {5, true, false}}, {Group::SelfDraw, 2, 2, {3, false, true}},
+        {Group::SelfDraw, 3, 2, {4, true, true}},  {Group::SelfDraw, 4, 2, {5, true, false}},
+        {Group::SelfDraw, 3, 3, {4, false, true}}, {Group::SelfDraw, 0, 3, {4, false, true}},
         {Group::SelfDraw, 4, 3, {5, true, false}},
     };
     for (const Case& c : cases) {
@@ -54,8 +54,8 @@ TEST(CreateRoomRules, StartingChoiceAndCoupling) {
     const Start starts[] = {
         // First use: the defaults of the stored keys.
         {0, 4, 1, 1, 10, 3, {0, 4, 1, 1, 10, 3}},
-        {1, 8, 0, 3, 4, 4, {1, 8, 0, 3, 5, 5}},  // gang 3 with 4 shows 5, ci base 4 is raised
-        {0, 4, 1, 2, 7, 2, {0, 4, 1, 2, 7, 3}},  // the multiplier's minimum for gang 2
+        {1, 8, 0, 3, 4, 4, {1, 8, 0, 3, 5, 5}},     // gang 3 with 4 shows 5, ci base 4 is raised
+        {0, 4, 1, 2, 7, 2, {0, 4, 1, 2, 7, 3}},     // the multiplier's minimum for gang 2
         {7, 6, 9, 0, 99, 99, {0, 4, 1, 1, 10, 5}},  // stored values out of range are put in it
     };
     for (const Start& s : starts) {
@@ -72,7 +72,8 @@ TEST(CreateRoomRules, StartingChoiceAndCoupling) {
     };
     for (const Couple& c : {Couple{1, 2, 2, 3}, Couple{1, 2, 4, 4}, Couple{2, 3, 3, 5}, Couple{1, 3, 5, 5},
                             Couple{3, 2, 5, 5}, Couple{3, 1, 5, 5}, Couple{2, 1, 3, 3}})
-        EXPECT_EQ(createroom::coupledSelfDraw(c.from, c.to, c.z), c.want) << c.from << "->" << c.to << " z " << c.z;
+        EXPECT_EQ(createroom::coupledSelfDraw(c.from, c.to, c.z), c.want)
+            << c.from << "->" << c.to << " z " << c.z;
 }
 
 class CreateJoinTest : public LobbyTest {
@@ -88,7 +89,8 @@ class CreateJoinTest : public LobbyTest {
     WeChatBQT_JoinGameLayer* openJoin() {
         if (!lobby_) openLobby();
         tapButton("JoinRoomBtn");
-        auto* j = dynamic_cast<WeChatBQT_JoinGameLayer*>(lobby_->getChildByName(WeChatBQT_JoinGameLayer::kName));
+        auto* j =
+            dynamic_cast<WeChatBQT_JoinGameLayer*>(lobby_->getChildByName(WeChatBQT_JoinGameLayer::kName));
         EXPECT_NE(j, nullptr);
         clock().advance(0.3);
         return j;
@@ -140,7 +142,8 @@ TEST_F(CreateJoinTest, FirstUsePreselectsTheDefaultsWithTheirLabels) {
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(labelOf(b), labels[g][tag]);
             EXPECT_EQ(b->isSelected(), tag == 0);
-            EXPECT_EQ(colourOf(b), tag == 0 ? eng::Color4B(25, 121, 16, 255) : eng::Color4B(204, 119, 14, 255));
+            EXPECT_EQ(colourOf(b),
+                      tag == 0 ? eng::Color4B(25, 121, 16, 255) : eng::Color4B(204, 119, 14, 255));
         }
     EXPECT_FALSE(c->arrow(Group::GangBase, false)->isEnabled());
     EXPECT_FALSE(c->arrow(Group::CiBase, true)->isEnabled());

@@ -64,8 +64,9 @@ class LobbyTest : public DialogTest {
     }
     // The scene loader's place: what would have been opened, and with which mode.
     void recordOpenings() {
-        WeChatBQT_GameControl::getInstance()->setSceneLoaderOpener(
-            [this](GameServerInfo* s, int mode) { opened_.push_back({s->serverId, mode}); });
+        WeChatBQT_GameControl::getInstance()->setSceneLoaderOpener([this](GameServerInfo* s, int mode) {
+            opened_.push_back({s->serverId, mode});
+        });
     }
     eng::Node* node(const std::string& name) const { return lobby_->getLayoutRoot()->seekByName(name); }
     void tapButton(const std::string& name) { touch(node(name)); }

@@ -59,8 +59,8 @@ std::vector<LayoutCase> cases() {
                       {"BuyCardNode/SureBuyBtn", is<Widget>()},
                       {"CardBG", kAny},
                       {"TouchPanel", is<Widget>()}}};
-    for (const char* b : {"AddGoldBtn", "AddRoomBtn", "ShareGameBtn", "RuleBtn", "RecordBtn", "QuitBtn", "JoinRoomBtn",
-                          "CreateRoomBtn", "SettingButton", "AwardBtn"})
+    for (const char* b : {"AddGoldBtn", "AddRoomBtn", "ShareGameBtn", "RuleBtn", "RecordBtn", "QuitBtn",
+                          "JoinRoomBtn", "CreateRoomBtn", "SettingButton", "AwardBtn"})
         lobby.nodes.push_back({std::string("ButtonNode/") + b, is<Widget>()});
 
     LayoutCase create{"ORBA_CreateRoomLayer.csb",
@@ -93,7 +93,8 @@ std::vector<LayoutCase> cases() {
                      {"Image_Bg/InputBg", kAny},
                      {"NumButton/ReputButton", is<Widget>()},
                      {"NumButton/DeleteButton", is<Widget>()}}};
-    for (int d = 0; d <= 9; ++d) join.nodes.push_back({"NumButton/Button_" + std::to_string(d), is<Widget>()});
+    for (int d = 0; d <= 9; ++d)
+        join.nodes.push_back({"NumButton/Button_" + std::to_string(d), is<Widget>()});
     for (int k = 1; k <= 6; ++k) join.nodes.push_back({"InputBg/Image_" + std::to_string(k), kAny});
     return {lobby, create, join};
 }
@@ -129,7 +130,8 @@ TEST_F(LobbyLayoutTest, ThePageViewsCarryOnePagePerValue) {
 
 TEST_F(LobbyLayoutTest, EveryPictureALayoutNamesIsAmongTheResources) {
     size_t named = 0;
-    for (const std::string file : {"ORBA_LobbyScene.csb", "ORBA_CreateRoomLayer.csb", "ORBA_JoinGameLayer.csb"}) {
+    for (const std::string file :
+         {"ORBA_LobbyScene.csb", "ORBA_CreateRoomLayer.csb", "ORBA_JoinGameLayer.csb"}) {
         SCOPED_TRACE(file);
         rapidjson::Document doc;
         doc.Parse(eng::FileUtils::getInstance()->getStringFromFile(file).c_str());
@@ -157,7 +159,8 @@ TEST_F(LobbyLayoutTest, TheScreensAreCapturedWithTheirDialogsDimmingTheLobby) {
     lobby_->removeChildByName(WeChatBQT_CreateRoomLayer::kName);
     tapButton("JoinRoomBtn");
     clock().advance(0.5);
-    auto* join = dynamic_cast<WeChatBQT_JoinGameLayer*>(lobby_->getChildByName(WeChatBQT_JoinGameLayer::kName));
+    auto* join =
+        dynamic_cast<WeChatBQT_JoinGameLayer*>(lobby_->getChildByName(WeChatBQT_JoinGameLayer::kName));
     ASSERT_NE(join, nullptr);
     for (int d : {3, 1, 4}) touch(join->key(d));
     EXPECT_FALSE(eng::captureScreen(out + "/join.png").empty());

@@ -76,7 +76,8 @@ TEST_F(LobbyTest, TheButtonsOpenTheirScreens) {
         lobby_->removeChild(child, true);
     }
     tapButton("SettingButton");
-    EXPECT_TRUE(lobby_->getChildByName(WeChatBQT_LobbySettingLayer::kName)->seekByName("QuitButton")->isVisible())
+    EXPECT_TRUE(
+        lobby_->getChildByName(WeChatBQT_LobbySettingLayer::kName)->seekByName("QuitButton")->isVisible())
         << "lobby mode keeps the quit button";
 }
 
@@ -170,7 +171,8 @@ TEST_F(LobbyTest, UserInfoShowsTheNameCutToSevenCharactersTheIdAndTheCards) {
         const char* name;
         const char* shown;
     };
-    const Case cases[] = {{"一二三四五六七", "一二三四五六七"}, {"一二三四五六七八", "一二三四五六七..."}, {"abc", "abc"}};
+    const Case cases[] = {
+        {"一二三四五六七", "一二三四五六七"}, {"一二三四五六七八", "一二三四五六七..."}, {"abc", "abc"}};
     openLobby();
     for (const Case& c : cases) {
         LB_User::getInstance()->setUserName(c.name);
@@ -248,7 +250,8 @@ TEST_F(LobbyTest, ARejoinThePlazaAskedForDuringTheFirstLoginStartsFromTheLobby) 
 
 TEST_F(LobbyTest, TheNoticeRunsThroughItsStripAndStartsOver) {
     openLobby();
-    auto* clip = dynamic_cast<eng::ClippingNode*>(lobby_->getChildByName(WeChatBQT_LobbyScene::kClippingName));
+    auto* clip =
+        dynamic_cast<eng::ClippingNode*>(lobby_->getChildByName(WeChatBQT_LobbyScene::kClippingName));
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->getPosition(), eng::Vec2(401, 587));
     EXPECT_EQ(clip->getLocalZOrder(), 9);
@@ -286,7 +289,8 @@ TEST_F(LobbyTest, AFailedShareSaysWhy) {
         int code;
         const char* text;
     };
-    for (const Case& c : {Case{208, "请先安装微信"}, Case{1211, "请先安装微信"}, Case{1210, "分享失败，请稍后再试"}}) {
+    for (const Case& c :
+         {Case{208, "请先安装微信"}, Case{1211, "请先安装微信"}, Case{1210, "分享失败，请稍后再试"}}) {
         WeChatBQT_GameControl::getInstance()->onWeChatShareFailed(c.code);
         EXPECT_EQ(Alert::getInstance()->getText(), c.text) << c.code;
     }
@@ -313,7 +317,8 @@ TEST_F(LobbyTest, TheAvatarShowsWhenItDecodesAndIsDeletedWhenItDoesNot) {
 
 TEST_F(LobbyTest, LeavingHidesTheButtonsAndTheDestroyedLobbyUndoesTheGameControl) {
     openLobby(2);
-    EXPECT_EQ(WeChatBQT_GameControl::getInstance()->getServerList().size(), 2u) << "only the kind-106 servers";
+    EXPECT_EQ(WeChatBQT_GameControl::getInstance()->getServerList().size(), 2u)
+        << "only the kind-106 servers";
     pushScene();
     EXPECT_FALSE(node("CreateRoomBtn")->isVisible());
     EXPECT_EQ(node("JoinRoomBtn")->getPosition(), eng::Vec2(1511, 445));

@@ -23,9 +23,9 @@ inline void collectPictures(const rapidjson::Value& v, std::vector<std::string>&
     if (v.IsObject()) {
         for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
             const std::string key = it->name.GetString();
-            const bool picture = key == "texture" || key == "normal" || key == "pressed" || key == "disabled" ||
-                                 key == "backgroundImage" || key == "background" || key == "cross" ||
-                                 key == "charMap";
+            const bool picture = key == "texture" || key == "normal" || key == "pressed" ||
+                                 key == "disabled" || key == "backgroundImage" || key == "background" ||
+                                 key == "cross" || key == "charMap";
             if (picture && it->value.IsString()) out.push_back(it->value.GetString());
             collectPictures(it->value, out);
         }

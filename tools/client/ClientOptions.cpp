@@ -33,6 +33,7 @@ const char* clientUsage() {
            "                 [--wechat-id OPENID] [--wechat-name NAME] [--plaza HOST:PORT] [--web URL]\n"
            "                 [--name NAME] [--writable DIR] [--res-root DIR]\n"
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
+           "                 [--capture-screens login,lobby,create,join,table,round,match]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
            "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS] [--matches N]\n"
@@ -79,6 +80,14 @@ bool parseHostPort(const std::string& text, std::string* host, uint16_t* port) {
     *host = text.substr(0, colon);
     *port = static_cast<uint16_t>(p);
     return true;
+}
+
+bool ClientOptions::captures(const std::string& screen) const {
+    if (captureDir.empty()) return false;
+    if (captureScreens.empty()) return true;
+    for (const std::string& s : captureScreens)
+        if (s == screen) return true;
+    return false;
 }
 
 bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* error) {
@@ -139,6 +148,7 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--events") o->eventsFile = s;
         else if (a == "--summary") o->summaryFile = s;
         else if (a == "--capture-dir") o->captureDir = s;
+        else if (a == "--capture-screens") o->captureScreens = split(s, ',');
         else if (a == "--speed") {
             o->speed = strtod(s.c_str(), nullptr);
             if (o->speed <= 0 || o->speed > 50) {
@@ -165,6 +175,10 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
             *error = "unknown or bad option " + a + " " + s;
             return false;
         }
+    }
+    if (!o->deepLinkRoom.empty() && o->matches > 1) {
+        *error = "a deep link joins one room: --room plays one match";
+        return false;
     }
     if ((o->userId != 0) != !o->passwordFile.empty()) {
         *error = "--user-id and --password-file go together";

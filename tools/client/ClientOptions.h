@@ -41,7 +41,10 @@ struct ClientOptions {
     std::string logFile;
     std::string eventsFile;   // one line per table event
     std::string summaryFile;  // the match as JSON at the end
-    std::string captureDir;   // screen captures of the table, results
+    std::string captureDir;   // screen captures of the screens and the table
+    // Which screens are captured (login, lobby, create, join, table, round, match); empty: all.
+    std::vector<std::string> captureScreens;
+    bool captures(const std::string& screen) const;
     double speed = 1.0;       // virtual seconds per real second
     double timeLimit = 900;   // real seconds before giving up
     uint64_t seed = 1;        // the player's choices

@@ -20,13 +20,15 @@
 #include "web/WebNames.h"
 
 namespace {
-constexpr double kActDelay = 0.4;      // virtual seconds between two taps
-constexpr double kRetryDelay = 3.0;    // before a sign-in button is tapped again
-constexpr double kSettleDelay = 0.6;   // a screen that just opened is looked at first
-constexpr double kNoticeInSeconds = 9.0;  // the lobby's notice text takes this long to come in
+constexpr double kActDelay = 0.4;          // virtual seconds between two taps
+constexpr double kRetryDelay = 3.0;        // before a sign-in button is tapped again
+constexpr double kSettleDelay = 0.6;       // a screen that just opened is looked at first
+constexpr double kNoticeInSeconds = 9.0;   // the lobby's notice text takes this long to come in
+constexpr double kCardsWaitSeconds = 5.0;  // at most this long for the room cards to show
 }  // namespace
 
-LobbyBot::LobbyBot(const ClientOptions& options, TableJournal& journal, std::function<uint32_t(int)> roomToJoin)
+LobbyBot::LobbyBot(const ClientOptions& options, TableJournal& journal,
+                   std::function<uint32_t(int)> roomToJoin)
     : options_(options), journal_(journal), roomToJoin_(std::move(roomToJoin)) {
     // The count the lobby shows once the web service has answered.
     eng::NotificationCenter::getInstance()->addObserver(
@@ -52,7 +54,8 @@ int LobbyBot::cardsOnEntry(int k) const {
 
 WeChatBQT_LobbyScene* LobbyBot::lobby() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<WeChatBQT_LobbyScene*>(scene->getChildByName(WeChatBQT_LobbyScene::kName)) : nullptr;
+    return scene ? dynamic_cast<WeChatBQT_LobbyScene*>(scene->getChildByName(WeChatBQT_LobbyScene::kName))
+                 : nullptr;
 }
 
 void LobbyBot::enterRoom(int match) {
@@ -77,7 +80,7 @@ void LobbyBot::tap(eng::Node* n) {
 }
 
 void LobbyBot::capture(const std::string& what) {
-    if (options_.captureDir.empty()) return;
+    if (!options_.captures(what)) return;
     eng::captureScreen(options_.captureDir + "/" + options_.name + "-" + what + ".png");
 }
 
@@ -104,7 +107,8 @@ void LobbyBot::tick(double now) {
         firstLogin(login, now);
         return;
     }
-    if (WeChatBQT_LobbyScene* l = dynamic_cast<WeChatBQT_LobbyScene*>(scene->getChildByName(WeChatBQT_LobbyScene::kName)))
+    if (WeChatBQT_LobbyScene* l =
+            dynamic_cast<WeChatBQT_LobbyScene*>(scene->getChildByName(WeChatBQT_LobbyScene::kName)))
         inLobby(l, now);
 }
 
@@ -150,10 +154,15 @@ void LobbyBot::inLobby(WeChatBQT_LobbyScene* l, double now) {
                        LB_User::getInstance()->getGameId());
     }
     if (!l->isEntranceDone()) return;
-    if (lobbySince_ < 0) lobbySince_ = now;
+    if (lobbyEntry_ != l->timesEntered()) {
+        lobbyEntry_ = l->timesEntered();
+        lobbySince_ = now;
+    }
+    // The player reads his room cards first (the web service's answer to this entering).
+    if (cardsOnEntry(lobbyEntry_) < 0 && now - lobbySince_ < kCardsWaitSeconds) return;
     // Once the scrolling notice has run into its strip.
     // (The creator shows the lobby; the joiners do not wait for it.)
-    const bool showsLobby = options_.create && !options_.captureDir.empty();
+    const bool showsLobby = options_.create && options_.captures("lobby");
     if (showsLobby && !capturedLobby_) {
         if (lobbyCards_ < 0 || now - lobbySince_ < kNoticeInSeconds) return;
         capture("lobby");
@@ -210,7 +219,7 @@ bool LobbyBot::chooseRule(eng::Node* node) {
     };
     for (const Radio& r : radios) {
         if (r.now) continue;
-        journal_.event("I choose %s", R::radioLabel(r.group, r.tag));
+        journal_.event("create screen: I choose %s", R::radioLabel(r.group, r.tag));
         tap(screen->box(r.group, r.tag));
         return false;
     }
@@ -229,10 +238,10 @@ bool LobbyBot::chooseRule(eng::Node* node) {
         if (p.now == p.want) continue;
         eng::ui::Widget* arrow = screen->arrow(p.group, p.want > p.now);
         if (!arrow || !arrow->isEnabled()) {
-            journal_.event("the create screen cannot show %s %u", p.what, p.want);
+            journal_.event("create screen: it cannot show %s %u", p.what, p.want);
             return true;
         }
-        journal_.event("I turn the %s to %u", p.what, p.now + (p.want > p.now ? 1 : -1));
+        journal_.event("create screen: I turn the %s to %u", p.what, p.now + (p.want > p.now ? 1 : -1));
         tap(arrow);
         return false;
     }

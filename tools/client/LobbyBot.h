@@ -21,7 +21,7 @@ class Node;
 }
 
 class LobbyBot {
-public:
+  public:
     // `roomToJoin` gives the number to type for match k (0: not known yet, ask again later).
     LobbyBot(const ClientOptions& options, TableJournal& journal, std::function<uint32_t(int)> roomToJoin);
     ~LobbyBot();
@@ -39,7 +39,7 @@ public:
     // What the lobby showed on its k-th entering (1: after the sign-in), -1 when not yet.
     int cardsOnEntry(int k) const;
 
-private:
+  private:
     bool handleAlert();
     void firstLogin(eng::Node* screen, double now);
     void inLobby(WeChatBQT_LobbyScene* lobby, double now);
@@ -56,11 +56,12 @@ private:
     double lastTapAt_ = -100;
     int touchId_ = 5000;
     bool signedIn_ = false;
-    int match_ = 0;       // the match whose room is being entered (0: none)
+    int match_ = 0;  // the match whose room is being entered (0: none)
     bool entering_ = false;
     uint32_t typing_ = 0;  // the number being typed
     int lobbyCards_ = -1;
     double lobbySince_ = -1;
+    int lobbyEntry_ = 0;  // the lobby's entering that lobbySince_ belongs to
     std::map<int, int> cardsByEntry_;
     bool capturedLogin_ = false, capturedLobby_ = false, capturedCreate_ = false, capturedJoin_ = false;
 };

@@ -218,6 +218,9 @@ int main(int argc, char** argv) {
         if (!o.captureDir.empty()) {
             BQT_NetwrokProcessCenter* table = BQT_NetwrokProcessCenter::GetInstance();
             eng::Scene* scene = director->getRunningScene();
+            if (!o.captures("table")) capturedTable = true;
+            if (!o.captures("round")) capturedRound = true;
+            if (!o.captures("match")) capturedMatch = true;
             if (!capturedTable && table && table->isInPlay() && journal.plays >= 6)
                 capturedTable = !eng::captureScreen(o.captureDir + "/" + o.name + "-table.png").empty();
             if (!capturedRound && scene && scene->seekByName(BQT_NetwrokProcessCenter::kRoundResultName)) {

@@ -1,7 +1,9 @@
-// The demo: starts the room server on loopback with a fresh store, creates four users with
-// room cards, and runs four headless client runners through a whole private-room match (one
-// creates the room with a rule, three join by its number). Shows the match as it goes,
-// prints the match result and exits 0 only if every client saw the same match.
+// The demo: starts the web service, the plaza and the room server on loopback with one fresh
+// store, creates four users with room cards, and runs four headless client runners through a
+// whole private-room match, from the first-login screen on: each signs in, one creates the room
+// on the lobby's create screen with the rule, three type its number on the join keypad. Shows
+// the match as it goes, prints the match result and exits 0 only if every client saw the same
+// match.
 //
 //   mj_demo [--rule RULE] [--seed N] [--dissolve-in-hand K] [--refuse-vote] [--speed X] [--out DIR]
 //   RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5
@@ -41,6 +43,8 @@ public:
             if (f.eof()) break;  // a line still being written
             offset_ += line.size() + 1;
             if (line.rfind("room ", 0) == 0 || line.find("hand ") == 0 || line.rfind("match over", 0) == 0 ||
+                line.rfind("signed in", 0) == 0 || line.rfind("the lobby shows", 0) == 0 ||
+                line.rfind("create screen", 0) == 0 ||
                 line.rfind("alert", 0) == 0 || line.find("dissolve") != std::string::npos)
                 printf("  %s\n", line.c_str());
         }
@@ -97,8 +101,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(captures);
 
     // The creator shows the sign-in, the lobby and the create screen, the first joiner the keypad.
-    spec.extraArgs[0] = {"--capture-dir", captures};
-    spec.extraArgs[1] = {"--capture-dir", captures};
+    spec.extraArgs[0] = {"--capture-dir", captures, "--capture-screens", "login,lobby,create,table,round,match"};
+    spec.extraArgs[1] = {"--capture-dir", captures, "--capture-screens", "join"};
     if (dissolveInHand > 0) {
         spec.extraArgs[1].insert(spec.extraArgs[1].end(), {"--dissolve-in-hand", std::to_string(dissolveInHand)});
         if (refuse) spec.extraArgs[2].push_back("--refuse-votes");
@@ -110,12 +114,14 @@ int main(int argc, char** argv) {
     MatchHarness harness(out);
     std::string error;
     if (!harness.startServer(&error, spec.seed)) {
-        fprintf(stderr, "mj_demo: cannot start the room server: %s\n", error.c_str());
+        fprintf(stderr, "mj_demo: cannot start the servers: %s\n", error.c_str());
         return 1;
     }
-    printf("  room server on 127.0.0.1:%u, store %s, four users with room cards\n", harness.server()->port(),
-           harness.storePath().c_str());
-    printf("  four clients: c1 creates the room, c2..c4 join by its number\n");
+    printf("  web service on 127.0.0.1:%u, plaza on 127.0.0.1:%u, room server on 127.0.0.1:%u\n",
+           harness.web()->port(), harness.plaza()->port(), harness.server()->port());
+    printf("  store %s, four users with room cards\n", harness.storePath().c_str());
+    printf("  four clients sign in on the first-login screen; c1 creates the room on the create screen,\n"
+           "  c2..c4 type its number on the join keypad\n");
 
     Progress progress(out + "/c1.events");
     const auto t0 = std::chrono::steady_clock::now();

@@ -160,8 +160,9 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
     server::web::WebSettings w;
     w.port = 0;
     w.storePath = storePath();
-    w.threads = 4;
-    w.storeConnections = 2;
+    // A kept-alive connection holds its thread: enough for the four clients' connections.
+    w.threads = 32;
+    w.storeConnections = 4;
     web_ = server::web::WebServer::start(w, error);
     if (!web_) return false;
     server::plaza::PlazaServerOptions p;

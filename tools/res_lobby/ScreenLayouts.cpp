@@ -42,7 +42,10 @@ LayoutNode node(const std::string& name, double x, double y) {
 // A full-window dark panel that takes the touches meant for what lies below.
 LayoutNode shade(const std::string& name, int opacity = 150) {
     LayoutNode n("Panel", name);
-    n.size(kW, kH).set("backgroundColor", V{0, 0, 0}).set("backgroundOpacity", opacity).set("touchEnabled", true);
+    n.size(kW, kH)
+        .set("backgroundColor", V{0, 0, 0})
+        .set("backgroundOpacity", opacity)
+        .set("touchEnabled", true);
     return n;
 }
 
@@ -62,7 +65,8 @@ LayoutNode rootNode(const std::string& name) {
 Timeline enterLeave(const std::string& panel, const std::string& shadeName) {
     Timeline t;
     t.ranges = {{"enter", 0, 8}, {"leave", 9, 15}};
-    t.tracks.push_back({panel, "scale", {{0, {0.6, 0.6}}, {6, {1.04, 1.04}}, {8, {1, 1}}, {9, {1, 1}}, {15, {0.6, 0.6}}}});
+    t.tracks.push_back(
+        {panel, "scale", {{0, {0.6, 0.6}}, {6, {1.04, 1.04}}, {8, {1, 1}}, {9, {1, 1}}, {15, {0.6, 0.6}}}});
     t.tracks.push_back({panel, "opacity", {{0, {0}}, {8, {255}}, {9, {255}}, {15, {0}}}});
     if (!shadeName.empty())
         t.tracks.push_back({shadeName, "opacity", {{0, {0}}, {8, {255}}, {9, {255}}, {15, {0}}}});
@@ -120,7 +124,10 @@ std::string loginLayout() {
     root.add(text("LoadingText", "正在加载资源…", kW / 2, 60, 24, kCream).hidden());
 
     LayoutNode update("Panel", "UpdatePanel");
-    update.size(kW, kH).set("backgroundColor", V{0, 0, 0}).set("backgroundOpacity", 150).set("touchEnabled", true);
+    update.size(kW, kH)
+        .set("backgroundColor", V{0, 0, 0})
+        .set("backgroundOpacity", 150)
+        .set("touchEnabled", true);
     LayoutNode updateBox = image("UpdateBg", "BQT_dlg_panel_alert.png", kW / 2, kH / 2);
     updateBox.add(text("UpdateTitle", "更新", 300, 307, 30, kWhiteText));
     updateBox.add(text("UpdateText", "发现新版本，正在更新，请稍候…", 300, 172, 28, kDarkText));
@@ -181,8 +188,9 @@ std::string accountAlertLayout() {
     Timeline t;
     t.duration = 14;
     t.ranges = {{"open", 1, 7}, {"close", 8, 14}};
-    t.tracks.push_back(
-        {"ImageBG", "scale", {{1, {0.6, 0.6}}, {5, {1.05, 1.05}}, {7, {1, 1}}, {8, {1, 1}}, {14, {0.6, 0.6}}}});
+    t.tracks.push_back({"ImageBG",
+                        "scale",
+                        {{1, {0.6, 0.6}}, {5, {1.05, 1.05}}, {7, {1, 1}}, {8, {1, 1}}, {14, {0.6, 0.6}}}});
     return layoutFileText(root, t);
 }
 
@@ -256,8 +264,9 @@ std::string lobbyLayout() {
     buy.add(shade("BuyCardPanel"));
     LayoutNode box = image("BuyCardBg", "BQT_dlg_panel_alert.png", kW / 2, kH / 2);
     box.add(text("BuyCardTitle", "购买房卡", 300, 307, 30, kWhiteText));
-    LayoutNode info = text("BuyCardText", "如需购买房卡，请联系客服微信：mj-kefu\n或关注官方公众号「四人麻将」购买。", 300,
-                           180, 26, kDarkText);
+    LayoutNode info =
+        text("BuyCardText", "如需购买房卡，请联系客服微信：mj-kefu\n或关注官方公众号「四人麻将」购买。", 300,
+             180, 26, kDarkText);
     info.size(540, 130).set("hAlign", "center").set("vAlign", "center");
     box.add(info);
     buy.add(box);
@@ -273,11 +282,14 @@ std::string lobbyLayout() {
     t.duration = 15;
     t.ranges = {{"enter", 0, 15}};
     t.tracks.push_back({"Image_people", "position", {{0, {-200, 0}}, {10, {60, 0}}, {15, {60, 0}}}});
-    t.tracks.push_back({"JoinRoomBtn", "position", {{0, {1511, 445}}, {9, {990, 445}}, {12, {1010, 445}}, {15, {1010, 445}}}});
+    t.tracks.push_back({"JoinRoomBtn",
+                        "position",
+                        {{0, {1511, 445}}, {9, {990, 445}}, {12, {1010, 445}}, {15, {1010, 445}}}});
     t.tracks.push_back({"CreateRoomBtn", "position", {{0, {1010, 266}}, {15, {1010, 266}}}});
     t.tracks.push_back({"CreateRoomBtn", "scale", {{0, {0.3, 0.3}}, {11, {1.06, 1.06}}, {15, {1, 1}}}});
     t.tracks.push_back({"CreateRoomBtn", "opacity", {{0, {0}}, {9, {255}}, {15, {255}}}});
-    for (const char* b : {"RuleBtn", "SettingButton", "ShareGameBtn", "RecordBtn", "AddRoomBtn", "AddGoldBtn"})
+    for (const char* b :
+         {"RuleBtn", "SettingButton", "ShareGameBtn", "RecordBtn", "AddRoomBtn", "AddGoldBtn"})
         t.tracks.push_back({b, "opacity", {{0, {0}}, {15, {255}}}});
     return layoutFileText(root, t);
 }
@@ -289,7 +301,9 @@ LayoutNode radioGroup(const std::string& name, const std::string& title, double 
     g.add(text("GroupTitle", title, 40, 0, 30, kBrownText));
     for (int tag = 0; tag < 2; ++tag) {
         LayoutNode box("CheckBox", "CheckBox" + std::to_string(tag));
-        box.set("background", "ORBA_Create_Check.png").set("cross", "ORBA_Create_CheckOn.png").set("tag", tag);
+        box.set("background", "ORBA_Create_Check.png")
+            .set("cross", "ORBA_Create_CheckOn.png")
+            .set("tag", tag);
         box.at(250 + 290 * tag, 0);
         g.add(box);
     }
@@ -303,7 +317,10 @@ LayoutNode pageGroup(const std::string& name, const std::string& title, int page
     up.set("disabled", "ORBA_Create_ArrowL_Off.png");
     g.add(up);
     LayoutNode view("PageView", "PageView");
-    view.size(128, 64).anchor(0.5, 0.5).at(0, 0).set("backgroundImage", "ORBA_Create_PageBg.png")
+    view.size(128, 64)
+        .anchor(0.5, 0.5)
+        .at(0, 0)
+        .set("backgroundImage", "ORBA_Create_PageBg.png")
         .set("touchEnabled", true);
     for (int p = 1; p <= pages; ++p) {
         LayoutNode page("Panel", "Page_" + std::to_string(p));
@@ -347,12 +364,14 @@ std::string joinRoomLayout() {
     bg.add(text("TitleText", "加入房间", 360, 563, 34, kWhiteText));
     bg.add(button("CloseButton", "BQT_dlg_btn_close.png", 680, 563));
     LayoutNode input = image("InputBg", "ORBA_Join_InputBg.png", 360, 452);
-    for (int k = 1; k <= 6; ++k) input.add(image("Image_" + std::to_string(k), "ORBA_Join_Slot.png", 60 + (k - 1) * 100, 52));
+    for (int k = 1; k <= 6; ++k)
+        input.add(image("Image_" + std::to_string(k), "ORBA_Join_Slot.png", 60 + (k - 1) * 100, 52));
     bg.add(input);
     LayoutNode pad = node("NumButton", 0, 0);
     const double xs[] = {150, 360, 570};
     for (int d = 1; d <= 9; ++d)
-        pad.add(button("Button_" + std::to_string(d), "ORBA_Join_Key.png", xs[(d - 1) % 3], 332 - 88 * ((d - 1) / 3)));
+        pad.add(button("Button_" + std::to_string(d), "ORBA_Join_Key.png", xs[(d - 1) % 3],
+                       332 - 88 * ((d - 1) / 3)));
     pad.add(button("ReputButton", "ORBA_Join_KeyReput.png", xs[0], 68));
     pad.add(button("Button_0", "ORBA_Join_Key.png", xs[1], 68));
     pad.add(button("DeleteButton", "ORBA_Join_KeyDelete.png", xs[2], 68));

@@ -20,7 +20,8 @@ void tile(Canvas& c, float x, float y, float w, float h, const std::string& face
     c.roundRect(x, y + h * 0.12f, w, h * 0.88f, w * 0.14f, hex("#2E8B57"));
     c.roundRect(x, y, w, h * 0.9f, w * 0.14f, hex("#F4EEDC"));
     c.roundRect(x + w * 0.06f, y + h * 0.05f, w * 0.88f, h * 0.78f, w * 0.1f, kIvory);
-    c.styledText(face, x + w / 2, y + h * 0.44f, int(w * 0.62f), TextStyle{ink, mix(ink, hex("#000000"), 0.3f), 1.5f, 0, {}});
+    c.styledText(face, x + w / 2, y + h * 0.44f, int(w * 0.62f),
+                 TextStyle{ink, mix(ink, hex("#000000"), 0.3f), 1.5f, 0, {}});
 }
 
 // A full-window backdrop: a vertical gradient, a soft light and faint rings.
@@ -38,8 +39,10 @@ void loginBackground(Canvas& c) {
     tile(c, 205, 170, 110, 152, "发", hex("#1E8449"));
     tile(c, w - 240, 120, 130, 180, "東", hex("#1F2A44"));
     tile(c, w - 315, 170, 110, 152, "白", hex("#2F6DB5"));
-    c.styledText("四人麻将", w / 2, 210, 132, TextStyle{hex("#FFF1B8"), hex("#E0A028"), 2.5f, 6, hex("#5A1A0E")});
-    c.styledText("约上好友 · 私人房对局", w / 2, 330, 40, TextStyle{hex("#FFE9C2"), hex("#F3C55B"), 0.5f, 2, hex("#4A1409")});
+    c.styledText("四人麻将", w / 2, 210, 132,
+                 TextStyle{hex("#FFF1B8"), hex("#E0A028"), 2.5f, 6, hex("#5A1A0E")});
+    c.styledText("约上好友 · 私人房对局", w / 2, 330, 40,
+                 TextStyle{hex("#FFE9C2"), hex("#F3C55B"), 0.5f, 2, hex("#4A1409")});
 }
 
 void lobbyBackground(Canvas& c) {
@@ -112,7 +115,8 @@ void plusButton(Canvas& c) {
 }
 
 // The two big lobby buttons: a panel with a tile and the label.
-void bigButton(Canvas& c, const std::string& label, const std::string& face, Rgba top, Rgba bottom, Rgba edge) {
+void bigButton(Canvas& c, const std::string& label, const std::string& face, Rgba top, Rgba bottom,
+               Rgba edge) {
     const float w = c.width(), h = c.height();
     c.roundRect(4, 12, w - 8, h - 14, 30, Rgba{0, 0, 0, 70});
     c.roundRect(4, 6, w - 8, h - 14, 30, edge);
@@ -239,14 +243,15 @@ void slotPicture(Canvas& c) {
 // Glyph cells "0" to "9", 30 x 38 each, for the keys' bitmap-digit labels.
 void joinDigits(Canvas& c) {
     for (int d = 0; d < 10; ++d)
-        c.styledText(std::to_string(d), 30 * d + 15.0f, 19, 34, TextStyle{kWhite, hex("#FFF1D0"), 1.2f, 2, hex("#6E4420")});
+        c.styledText(std::to_string(d), 30 * d + 15.0f, 19, 34,
+                     TextStyle{kWhite, hex("#FFF1D0"), 1.2f, 2, hex("#6E4420")});
 }
 
 }  // namespace
 
 std::vector<ScreenPicture> screenPictures() {
-    const std::string login = "BQTF_Login/", big = "BQTF_BigImage/", lobby = "ORBA_Lobby/", create = "ORBA_CreateRoom/",
-                      join = "ORBA_JoinGame/";
+    const std::string login = "BQTF_Login/", big = "BQTF_BigImage/", lobby = "ORBA_Lobby/",
+                      create = "ORBA_CreateRoom/", join = "ORBA_JoinGame/";
     const Rgba green = hex("#5DBB63"), greenDark = hex("#3C8F43"), greenEdge = hex("#2B6A31");
     const Rgba orange = hex("#E7AA4A"), orangeDark = hex("#C5801F"), orangeEdge = hex("#8F5A12");
     std::vector<ScreenPicture> p = {
@@ -255,7 +260,8 @@ std::vector<ScreenPicture> screenPictures() {
          [=](Canvas& c) { wideButton(c, "微信登录", hex("#3CC35A"), hex("#1F9E3C"), hex("#157030"), 38); }},
         {login + "LB_btn_guest.png", 340, 96,
          [=](Canvas& c) { wideButton(c, "游客登录", orange, orangeDark, orangeEdge, 38); }},
-        {login + "LB_btn_agree.png", 220, 74, [=](Canvas& c) { wideButton(c, "同意", green, greenDark, greenEdge, 32); }},
+        {login + "LB_btn_agree.png", 220, 74,
+         [=](Canvas& c) { wideButton(c, "同意", green, greenDark, greenEdge, 32); }},
         {login + "LB_tick_box.png", 36, 36, tickBox},
         {login + "LB_tick_mark.png", 36, 36, tickMark},
         {login + "LB_panel_large.png", 860, 560, largePanel},
@@ -277,11 +283,16 @@ std::vector<ScreenPicture> screenPictures() {
          [](Canvas& c) { bigButton(c, "加入房间", "入", hex("#F2A93B"), hex("#D0701E"), hex("#8F4A12")); }},
         {lobby + "ORBA_Lobby_BtnCreate.png", 420, 170,
          [](Canvas& c) { bigButton(c, "创建房间", "开", hex("#4DBE6A"), hex("#23894A"), hex("#145C2E")); }},
-        {lobby + "ORBA_Lobby_BtnShare.png", 120, 90, [](Canvas& c) { bottomButton(c, "分享", "享", hex("#3B8ED8")); }},
-        {lobby + "ORBA_Lobby_BtnRecord.png", 120, 90, [](Canvas& c) { bottomButton(c, "战绩", "绩", hex("#8E5A2C")); }},
-        {lobby + "ORBA_Lobby_BtnAward.png", 120, 90, [](Canvas& c) { bottomButton(c, "邀请", "邀", hex("#D9534F")); }},
-        {lobby + "ORBA_Lobby_BtnShop.png", 120, 90, [](Canvas& c) { bottomButton(c, "商城", "购", hex("#E0A028")); }},
-        {lobby + "ORBA_Lobby_BtnQuit.png", 120, 90, [](Canvas& c) { bottomButton(c, "退出", "退", hex("#7A7A7A")); }},
+        {lobby + "ORBA_Lobby_BtnShare.png", 120, 90,
+         [](Canvas& c) { bottomButton(c, "分享", "享", hex("#3B8ED8")); }},
+        {lobby + "ORBA_Lobby_BtnRecord.png", 120, 90,
+         [](Canvas& c) { bottomButton(c, "战绩", "绩", hex("#8E5A2C")); }},
+        {lobby + "ORBA_Lobby_BtnAward.png", 120, 90,
+         [](Canvas& c) { bottomButton(c, "邀请", "邀", hex("#D9534F")); }},
+        {lobby + "ORBA_Lobby_BtnShop.png", 120, 90,
+         [](Canvas& c) { bottomButton(c, "商城", "购", hex("#E0A028")); }},
+        {lobby + "ORBA_Lobby_BtnQuit.png", 120, 90,
+         [](Canvas& c) { bottomButton(c, "退出", "退", hex("#7A7A7A")); }},
         {lobby + "BQT_GongGaoBg.png", 564, 35, noticeStrip},
         {create + "ORBA_Create_Panel.png", 1000, 620, [](Canvas& c) { pieces::panel(c, 74); }},
         {create + "ORBA_Create_Check.png", 240, 64, checkBackground},
@@ -296,7 +307,8 @@ std::vector<ScreenPicture> screenPictures() {
         {join + "ORBA_Join_Panel.png", 720, 600, [](Canvas& c) { pieces::panel(c, 74); }},
         {join + "ORBA_Join_InputBg.png", 620, 104, inputBackground},
         {join + "ORBA_Join_Slot.png", 80, 84, slotPicture},
-        {join + "ORBA_Join_Key.png", 180, 76, [](Canvas& c) { keyPicture(c, "", hex("#C98A4B"), hex("#A0652E")); }},
+        {join + "ORBA_Join_Key.png", 180, 76,
+         [](Canvas& c) { keyPicture(c, "", hex("#C98A4B"), hex("#A0652E")); }},
         {join + "ORBA_Join_KeyReput.png", 180, 76,
          [](Canvas& c) { keyPicture(c, "重输", hex("#E7AA4A"), hex("#C5801F")); }},
         {join + "ORBA_Join_KeyDelete.png", 180, 76,
