@@ -112,7 +112,8 @@ TEST_F(ClaimsMatchTest, FourHandMatchSeenAlikeByAllAndRecorded) {
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(db->findUser(MatchHarness::kFirstUser)->roomCards, 4);  // one card for four hands
     const auto& rule = m->rule;
-    EXPECT_EQ(std::vector<int>({rule.hands, rule.ciRule, rule.honourRule, rule.gangBase, rule.ciBase, rule.zimoMult}),
+    EXPECT_EQ(std::vector<int>(
+                  {rule.hands, rule.ciRule, rule.honourRule, rule.gangBase, rule.ciBase, rule.zimoMult}),
               std::vector<int>({4, 0, 1, 2, 8, 4}))
         << "the rule chosen on the create screen";
 

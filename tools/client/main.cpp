@@ -74,10 +74,14 @@ long maxRssKb() {
 std::string xmlText(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -151,7 +155,8 @@ int main(int argc, char** argv) {
     platform::Kits::setHost(std::move(ownedHost));
     // An account made elsewhere signs in as a returning WeChat player with its secret.
     if (o.userId) {
-        eng::UserDefault::getInstance()->setIntegerForKey(accountkeys::kWeChatLoginUserId, static_cast<int>(o.userId));
+        eng::UserDefault::getInstance()->setIntegerForKey(accountkeys::kWeChatLoginUserId,
+                                                          static_cast<int>(o.userId));
         eng::SecureStore::getInstance()->setString(accountkeys::kWeChatLoginPassword, secret);
         eng::UserDefault::getInstance()->flush();
         eng::SecureStore::getInstance()->flush();
@@ -198,8 +203,7 @@ int main(int argc, char** argv) {
         const double dt = std::min(realDt, 0.1) * o.speed;
         clock.advance(dt);
         director->mainLoop(static_cast<float>(dt));
-        if (!firstEntryAsked &&
-            std::chrono::duration<double>(nowReal - launched).count() >= o.startDelay) {
+        if (!firstEntryAsked && std::chrono::duration<double>(nowReal - launched).count() >= o.startDelay) {
             firstEntryAsked = true;
             lobbyBot.enterRoom(1);
         }
