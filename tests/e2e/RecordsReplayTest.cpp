@@ -7,6 +7,7 @@
 // by one player, typed into another player's code entry, replays the same round.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -404,6 +405,43 @@ TEST_F(RecordsReplay, ASharedPlaybackCodeReplaysTheSameRoundForAnotherPlayer) {
     for (size_t i = 0; i < own.views.size(); ++i)
         EXPECT_TRUE(sameView(other.views[i], own.views[i])) << "step " << i;
     EXPECT_EQ(BQT_AppData::getInstance()->replayCount(), 1u);  // only player 1's own round was kept
+}
+
+TEST_F(RecordsReplay, TheExportWritesTheRoundAsThePlayerShowsIt) {
+    const int client = 3;
+    signIn(client);
+    WeChatBQT_HistoryScoreLayer* h = openHistory();
+    ASSERT_NE(h, nullptr);
+    const eng::ValueMap& row = h->getListData().at("scoreList_0").asValueMap();
+    const std::string game = row.at("GameNum").asString(), room = std::to_string(row.at("RoomNum").asInt());
+    const std::string out = dir_ + "/round3.json";
+    const std::string cmd = std::string(MJ_CLIENT_BINARY) + " --export-replay " + out + " --web-url http://127.0.0.1:" +
+                            std::to_string(web_->port()) + "/MahjongService.asmx --user-id " +
+                            std::to_string(MatchHarness::kFirstUser + client) + " --password-file " +
+                            harness_->dir() + "/pw" + std::to_string(client + 1) + " --game-num " + game +
+                            " --room-num " + room + " --round 3 --writable " + dir_ + " > " + dir_ + "/export.log 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readWholeFile(dir_ + "/export.log");
+    rapidjson::Document doc;
+    doc.Parse(readWholeFile(out).c_str());
+    ASSERT_TRUE(doc.IsObject()) << readWholeFile(out).substr(0, 200);
+    EXPECT_STREQ(doc["format"].GetString(), "mj-replay-1");
+    EXPECT_EQ(doc["round"].GetInt(), 3);
+    EXPECT_EQ(doc["viewedFrom"].GetInt(), client);
+    // The last state is the table at the end of round 3 as this player's runner saw it.
+    const MatchSummary summary = MatchSummary::parse((*runs_)[client].summaryJson);
+    ASSERT_GE(summary.hands.size(), 3u);
+    const SummaryHand& hand = summary.hands[2];
+    const auto& steps = doc["steps"];
+    ASSERT_GT(steps.Size(), 0u);
+    const auto& last = steps[steps.Size() - 1]["state"];
+    EXPECT_EQ(last["tilesLeft"].GetInt(), hand.tilesLeft);
+    for (unsigned c = 0; c < 4; ++c) {
+        std::vector<int> discards, melds;
+        for (const auto& t : last["seats"][c]["discards"].GetArray()) discards.push_back(t.GetInt());
+        for (const auto& t : last["seats"][c]["melds"].GetArray()) melds.push_back(t.GetInt());
+        EXPECT_EQ(discards, hand.discards[c]) << "chair " << c;
+        EXPECT_EQ(melds, hand.melds[c]) << "chair " << c;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "table/BQT_SceneLoader.h"
 #include "tools/client/ClientLobby.h"
 #include "tools/client/ClientOptions.h"
+#include "tools/client/ReplayExport.h"
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
 
@@ -90,6 +91,7 @@ bool startRoomEntry(const ClientOptions& o, uint32_t joinRoom) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (isReplayExport(argc, argv)) return runReplayExport(argc, argv);
     ClientOptions o;
     std::string error;
     if (!parseClientOptions(argc, argv, &o, &error)) {
