@@ -111,9 +111,9 @@ void DesktopHost::payAlipay(const std::vector<std::string>& args) {
     const std::string trade = tradeNumber();
     const long long price = std::atoll(args[1].c_str());
     const unsigned long user = std::strtoul(args[3].c_str(), nullptr, 10);
-    const std::string sign =
-        hmacHex(config_.paymentKey, "out_trade_no=" + trade + "&subject=" + args[2] +
-                                        "&total_amount=" + std::to_string(price) + "&user_id=" + std::to_string(user));
+    const std::string sign = hmacHex(config_.paymentKey, "out_trade_no=" + trade + "&subject=" + args[2] +
+                                                             "&total_amount=" + std::to_string(price) +
+                                                             "&user_id=" + std::to_string(user));
     rapidjson::StringBuffer b;
     rapidjson::Writer<rapidjson::StringBuffer> w(b);
     w.StartObject();

@@ -73,10 +73,14 @@ bool isCi(int kind) {
 // The plain gang a ci order is made with.
 int gangOfCi(int kind) {
     switch (kind) {
-        case REPLAY_CI_MING_GANG: return REPLAY_MING_GANG;
-        case REPLAY_CI_AN_GANG: return REPLAY_AN_GANG;
-        case REPLAY_CI_BU_GANG: return REPLAY_BU_GANG;
-        default: return -1;
+        case REPLAY_CI_MING_GANG:
+            return REPLAY_MING_GANG;
+        case REPLAY_CI_AN_GANG:
+            return REPLAY_AN_GANG;
+        case REPLAY_CI_BU_GANG:
+            return REPLAY_BU_GANG;
+        default:
+            return -1;
     }
 }
 
@@ -205,9 +209,10 @@ bool BQT_Replay::LoadUI() {
     addChild(tiles_, 1);
     // The table's own controls have no part in a replay.
     for (eng::Node* n : std::initializer_list<eng::Node*>{
-             desk_.roomBg, desk_.sameIp, desk_.waiting, desk_.siceNode, desk_.functionButton, desk_.quYuButton,
-             desk_.yuYinButton, desk_.jieSanButton, desk_.inviteButton, desk_.shareTo, desk_.userQuyu,
-             desk_.userYuyin, desk_.clickIp, desk_.listBg, desk_.wiseck, desk_.totalEnd, desk_.alertNode})
+             desk_.roomBg, desk_.sameIp, desk_.waiting, desk_.siceNode, desk_.functionButton,
+             desk_.quYuButton, desk_.yuYinButton, desk_.jieSanButton, desk_.inviteButton, desk_.shareTo,
+             desk_.userQuyu, desk_.userYuyin, desk_.clickIp, desk_.listBg, desk_.wiseck, desk_.totalEnd,
+             desk_.alertNode})
         show(n, false);
     if (desk_.operateAnima) {
         desk_.operateAnima->setVisible(false);
@@ -250,7 +255,8 @@ void BQT_Replay::displayUserZhuang() {
 }
 
 void BQT_Replay::displayUserWeiXinBg() {
-    for (int d = 1; d <= 4; ++d) show(desk_.seat(d)->bg, chairOf_[size_t(d)] >= 0 && userIdOf_[size_t(d)] != 0);
+    for (int d = 1; d <= 4; ++d)
+        show(desk_.seat(d)->bg, chairOf_[size_t(d)] >= 0 && userIdOf_[size_t(d)] != 0);
 }
 
 void BQT_Replay::loadWeiXinHead(int32_t userId) {
@@ -302,7 +308,8 @@ void BQT_Replay::displayStartCiPai() {
     }
     const uint8_t ci = static_cast<uint8_t>(info_.ciCard);
     if (desk_.flowerPic && replaytext::isTile(ci)) {
-        desk_.flowerPic->loadTexture("south_meld_tile_" + std::to_string(10 * (ci >> 4) + (ci & 0x0F)) + ".png");
+        desk_.flowerPic->loadTexture("south_meld_tile_" + std::to_string(10 * (ci >> 4) + (ci & 0x0F)) +
+                                     ".png");
         desk_.flowerPic->setVisible(true);
     }
 }
@@ -446,8 +453,8 @@ void BQT_Replay::showEndMarker(bool shown) {
         over_->setVisible(true);
         over_->runAction(eng::MoveBy::create(kMarkerSlide, eng::Vec2(0, -h)));
     } else {
-        over_->runAction(eng::Sequence::create(
-            {eng::MoveBy::create(kMarkerSlide, eng::Vec2(0, h)), eng::Hide::create()}));
+        over_->runAction(
+            eng::Sequence::create({eng::MoveBy::create(kMarkerSlide, eng::Vec2(0, h)), eng::Hide::create()}));
     }
 }
 
@@ -623,7 +630,8 @@ void BQT_Replay::displayWhoOuts(int direction, bool shown) {
         desk_.directionTo->setVisible(false);
         return;
     }
-    desk_.directionTo->loadTexture("ORBA_DeskDirctionTo_" + std::to_string(kFrameByDirection[turn_ - 1]) + ".png");
+    desk_.directionTo->loadTexture("ORBA_DeskDirctionTo_" + std::to_string(kFrameByDirection[turn_ - 1]) +
+                                   ".png");
     desk_.directionTo->setVisible(true);
 }
 

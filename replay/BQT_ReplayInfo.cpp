@@ -8,7 +8,8 @@ namespace {
 
 const eng::ValueMap* mapAt(const eng::ValueMap& m, const std::string& key) {
     auto it = m.find(key);
-    return it != m.end() && it->second.getType() == eng::Value::Type::Map ? &it->second.asValueMap() : nullptr;
+    return it != m.end() && it->second.getType() == eng::Value::Type::Map ? &it->second.asValueMap()
+                                                                          : nullptr;
 }
 
 std::string textAt(const eng::ValueMap& m, const char* key) {

@@ -37,20 +37,34 @@ bool isTile(uint8_t value) {
 
 int kindOfLetter(char letter) {
     switch (letter) {
-        case 'S': return REPLAY_SEND_CARD;
-        case 'O': return REPLAY_OUT_CARD;
-        case 'P': return REPLAY_PENG;
-        case 'D': return REPLAY_MING_GANG;
-        case 'X': return REPLAY_BU_GANG;
-        case 'A': return REPLAY_AN_GANG;
-        case 'H': return REPLAY_HU;
-        case 'N': return REPLAY_LIU_JU;
-        case 'M': return REPLAY_END;
-        case 'Q': return REPLAY_CI_MING_GANG;
-        case 'R': return REPLAY_CI_AN_GANG;
-        case 'T': return REPLAY_PI_CI;
-        case 'F': return REPLAY_CI_BU_GANG;
-        default: return -1;
+        case 'S':
+            return REPLAY_SEND_CARD;
+        case 'O':
+            return REPLAY_OUT_CARD;
+        case 'P':
+            return REPLAY_PENG;
+        case 'D':
+            return REPLAY_MING_GANG;
+        case 'X':
+            return REPLAY_BU_GANG;
+        case 'A':
+            return REPLAY_AN_GANG;
+        case 'H':
+            return REPLAY_HU;
+        case 'N':
+            return REPLAY_LIU_JU;
+        case 'M':
+            return REPLAY_END;
+        case 'Q':
+            return REPLAY_CI_MING_GANG;
+        case 'R':
+            return REPLAY_CI_AN_GANG;
+        case 'T':
+            return REPLAY_PI_CI;
+        case 'F':
+            return REPLAY_CI_BU_GANG;
+        default:
+            return -1;
     }
 }
 
@@ -121,7 +135,8 @@ PlayRecord readPlayRecord(std::string_view text) {
             out.orders.clear();
             return out;
         }
-        if (o.kind == REPLAY_MING_GANG || o.kind == REPLAY_BU_GANG || o.kind == REPLAY_AN_GANG) ++out.gangCount;
+        if (o.kind == REPLAY_MING_GANG || o.kind == REPLAY_BU_GANG || o.kind == REPLAY_AN_GANG)
+            ++out.gangCount;
         out.orders.push_back(o);
     }
     out.firstMover = out.orders.empty() ? 0 : out.orders.front().chair;

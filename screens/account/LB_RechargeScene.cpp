@@ -96,15 +96,20 @@ void LB_RechargeScene::onEnter() {
     eng::UserDefault::getInstance()->setBoolForKey(kClosedKey, false);
     if (!root_) buildView();
     eng::NotificationCenter* nc = eng::NotificationCenter::getInstance();
-    nc->addObserver(this, [this](eng::Ref* o) { updateDisplay(o); }, webnames::kRechargeInfo);
-    nc->addObserver(this, [this](eng::Ref* o) { Textinfor(o); }, webnames::kRechargeText);
-    nc->addObserver(this, [this](eng::Ref* o) { WeChatRecharge(o); }, webnames::kWeChatRecharge);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { updateDisplay(o); }, webnames::kRechargeInfo);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { Textinfor(o); }, webnames::kRechargeText);
+    nc->addObserver(
+        this, [this](eng::Ref* o) { WeChatRecharge(o); }, webnames::kWeChatRecharge);
     nc->addObserver(
         this, [](eng::Ref*) { eng::NotificationCenter::getInstance()->postNotification(kGoldView, nullptr); },
         webnames::kUserInfo);
     nc->addObserver(
         this,
-        [](eng::Ref*) { WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(kNetworkFailed, "null", false, false); },
+        [](eng::Ref*) {
+            WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(kNetworkFailed, "null", false, false);
+        },
         webnames::kRechargeFail);
 
     LB_WebService* ws = LB_WebService::getInstance();
@@ -199,7 +204,8 @@ void LB_RechargeScene::Textinfor(eng::Ref* object) {
     auto* d = dynamic_cast<eng::Dictionary*>(object);
     if (!d || !imageBg_) return;
     if (auto* t = dialog::find<eng::ui::Text>(imageBg_, "DaiLi_Text")) t->setString(textOf(d, "WeiXininfor"));
-    if (auto* t = dialog::find<eng::ui::Text>(imageBg_, "Server_Tel_Text")) t->setString(textOf(d, "Telinfor"));
+    if (auto* t = dialog::find<eng::ui::Text>(imageBg_, "Server_Tel_Text"))
+        t->setString(textOf(d, "Telinfor"));
 }
 
 void LB_RechargeScene::chooseProduct(int index) {
@@ -241,7 +247,8 @@ void LB_RechargeScene::rechargeBtnEvent(int channel) {
     if (limit_) {
         limit_->setVisible(true);
         limit_->stopAllActions();
-        limit_->runAction(eng::Sequence::create({eng::DelayTime::create(kDoubleTapGuard), eng::Hide::create()}));
+        limit_->runAction(
+            eng::Sequence::create({eng::DelayTime::create(kDoubleTapGuard), eng::Hide::create()}));
     }
     if (channel == kAlipay) {
         LB_WebService::getInstance()->requestRechargeInfo();

@@ -24,6 +24,7 @@ void installLobbyOpenedScreens() {
     BQT_AppData::getInstance()->setReplayOpener([](const BQT_ReplayCacheEntry& entry) {
         const auto info = BQT_ReplayInfo::fromAnswer(entry.data);
         if (!info || !BQT_Replay::openReplay(*info))
-            WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(recordtext::kReplayFailed, "null", false, false);
+            WeChatBQT_AlertLayer::getInstance()->initTextByOneBtn(recordtext::kReplayFailed, "null", false,
+                                                                  false);
     });
 }

@@ -147,7 +147,8 @@ eng::ui::Widget* WeChatBQT_HistoryScoreLayer::makeRow(int i, const eng::ValueMap
     cell->setPosition(eng::Vec2(0, kRowGap));
     item->addChild(cell);
 
-    if (auto* number = dialog::find<eng::ui::TextAtlas>(bg, "hs_cell_number")) number->setString(std::to_string(i + 1));
+    if (auto* number = dialog::find<eng::ui::TextAtlas>(bg, "hs_cell_number"))
+        number->setString(std::to_string(i + 1));
     setText(bg, "hs_cell_text_time", textAt(row, "Time1") + " " + textAt(row, "Time2"));
     setText(bg, "hs_cell_text_count", format("局数：%d", intAt(row, "PlayCount")));
     setText(bg, "hs_cell_text_roomnum", format("房间号：%d", intAt(row, "RoomNum")));
@@ -178,7 +179,8 @@ void WeChatBQT_HistoryScoreLayer::openDetail(const std::string& rowName) {
 }
 
 void WeChatBQT_HistoryScoreLayer::openCodeEntry() {
-    if (WeChatBQT_ViewPlayTipsLayer* entry = WeChatBQT_ViewPlayTipsLayer::create()) addChild(entry, kChildZOrder);
+    if (WeChatBQT_ViewPlayTipsLayer* entry = WeChatBQT_ViewPlayTipsLayer::create())
+        addChild(entry, kChildZOrder);
 }
 
 void WeChatBQT_HistoryScoreLayer::responseOthersReplay(eng::Ref* object) {
@@ -203,7 +205,8 @@ void WeChatBQT_HistoryScoreLayer::close() {
     auto remove = [this] {
         if (getParent()) removeFromParent();
     };
-    eng::ActionTimeline* t = dialog::playFrames(root_, kLayout, dialog::kLeaveFirst, dialog::kLeaveLast, remove);
+    eng::ActionTimeline* t =
+        dialog::playFrames(root_, kLayout, dialog::kLeaveFirst, dialog::kLeaveLast, remove);
     if (!t) {
         remove();
         return;

@@ -24,7 +24,8 @@ bool WeChatBQT_RecordScreen::init() {
 void WeChatBQT_RecordScreen::onEnter() {
     eng::Layer::onEnter();
     if (listener_ && !listener_->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_,
+                                                                                                   this);
     for (const auto& [name, handler] : observed_)
         eng::NotificationCenter::getInstance()->addObserver(this, handler, name);
 }

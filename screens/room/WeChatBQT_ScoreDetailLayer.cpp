@@ -39,7 +39,8 @@ std::string textAt(const eng::ValueMap& m, const std::string& key) {
 
 const eng::ValueMap* mapAt(const eng::ValueMap& m, const std::string& key) {
     auto it = m.find(key);
-    return it != m.end() && it->second.getType() == eng::Value::Type::Map ? &it->second.asValueMap() : nullptr;
+    return it != m.end() && it->second.getType() == eng::Value::Type::Map ? &it->second.asValueMap()
+                                                                          : nullptr;
 }
 
 eng::ui::Text* label(eng::Node* parent, const std::string& text, float size, float x, float y,
@@ -123,8 +124,8 @@ void WeChatBQT_ScoreDetailLayer::showRounds() {
         eng::Node* info = root_->seekByName("scoredetail_info_bg");
         for (int k = 0; k < 4; ++k)
             if (auto* t = dialog::find<eng::ui::Text>(info, "text_name" + std::to_string(k)))
-                t->setString(CommonMethod::subTextStringForLenUTF8(textAt(*users, "UserName_" + std::to_string(k + 1)),
-                                                                   kNameChars));
+                t->setString(CommonMethod::subTextStringForLenUTF8(
+                    textAt(*users, "UserName_" + std::to_string(k + 1)), kNameChars));
     }
     list_->removeAllItems();
     const int count = intAt(data_, "infoListCount");
@@ -165,13 +166,15 @@ eng::ui::Widget* WeChatBQT_ScoreDetailLayer::makeRow(int i, const eng::ValueMap&
             button->setPosition(eng::Vec2(b.x, mid));
             item->addChild(button);
             const bool play = b.x == kPlayX;
-            dialog::bindButton(button, [this, roundNo, play] { play ? playRound(roundNo) : shareRound(roundNo); });
+            dialog::bindButton(button,
+                               [this, roundNo, play] { play ? playRound(roundNo) : shareRound(roundNo); });
         }
     } else {
         label(item, recordtext::kDissolved, kTimeSize, kTimeX, mid)->setName("Dissolved");
     }
     for (int k = 0; k < 4; ++k)
-        label(item, std::to_string(intAt(round, "UserScore_" + std::to_string(k + 1))), kScoreSize, kScoreX[k], mid)
+        label(item, std::to_string(intAt(round, "UserScore_" + std::to_string(k + 1))), kScoreSize,
+              kScoreX[k], mid)
             ->setName("UserScore_" + std::to_string(k + 1));
     return item;
 }
@@ -184,7 +187,7 @@ void WeChatBQT_ScoreDetailLayer::playRound(int round) {
 
 void WeChatBQT_ScoreDetailLayer::shareRound(int round) {
     LB_WebService::getInstance()->requestGetRecordBqtRoomOutDateShareInfo(gameNumber_, roomNumber_,
-                                                                           std::to_string(round));
+                                                                          std::to_string(round));
 }
 
 void WeChatBQT_ScoreDetailLayer::responseShareInfo(eng::Ref* object) {

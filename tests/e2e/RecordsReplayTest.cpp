@@ -37,12 +37,12 @@
 #include "platform/ShareKit.h"
 #include "replay/BQT_Replay.h"
 #include "screens/account/LobbyOpenedScreens.h"
-#include "session/BQT_AppData.h"
 #include "screens/room/WeChatBQT_HistoryScoreLayer.h"
 #include "screens/room/WeChatBQT_LobbyOpeners.h"
 #include "screens/room/WeChatBQT_ScoreDetailLayer.h"
 #include "screens/room/WeChatBQT_ViewPlayTipsLayer.h"
 #include "server/web/WebServer.h"
+#include "session/BQT_AppData.h"
 #include "tests/support/Singletons.h"
 #include "tools/matchrun/MatchHarness.h"
 #include "tools/matchrun/MatchSummary.h"
@@ -52,9 +52,9 @@ namespace {
 
 // What a runner's journal says one chair's table did during one hand.
 struct SeenHand {
-    std::array<std::vector<int>, 4> discards;               // every tile that landed, in order
-    std::array<std::vector<std::vector<int>>, 4> melds;     // the melds after every change
-    std::vector<int> tilesLeft;                             // the counter, each new value
+    std::array<std::vector<int>, 4> discards;            // every tile that landed, in order
+    std::array<std::vector<std::vector<int>>, 4> melds;  // the melds after every change
+    std::vector<int> tilesLeft;                          // the counter, each new value
     std::array<std::vector<int>, 4> finalDiscards, finalMelds;
     int finalLeft = -1;
 };
@@ -86,12 +86,13 @@ std::map<int, SeenHand> readJournal(const std::string& path) {
             continue;
         } else if (std::sscanf(line.c_str(), "tiles left %d", &left) == 1) {
             h->tilesLeft.push_back(left);
-        } else if (std::sscanf(line.c_str(), "chair %d discards %x", &chair, &tile) == 2 && chair >= 0 && chair < 4) {
+        } else if (std::sscanf(line.c_str(), "chair %d discards %x", &chair, &tile) == 2 && chair >= 0 &&
+                   chair < 4) {
             h->discards[size_t(chair)].push_back(tile);
         } else if (std::sscanf(line.c_str(), "chair %d melds [%511[^]]", &chair, rest) >= 1 && chair >= 0 &&
                    chair < 4) {
             h->melds[size_t(chair)].push_back(line.find("[]") != std::string::npos ? std::vector<int>{}
-                                                                                  : hexList(rest));
+                                                                                   : hexList(rest));
         }
     }
     return hands;
@@ -125,7 +126,8 @@ bool sameView(const BQT_ReplayView& a, const BQT_ReplayView& b) {
     if (a.tilesLeft != b.tilesLeft || a.turnChair != b.turnChair) return false;
     for (size_t c = 0; c < 4; ++c) {
         const auto &x = a.byChair[c], &y = b.byChair[c];
-        if (x.hand != y.hand || x.drawn != y.drawn || x.discards != y.discards || x.melds != y.melds) return false;
+        if (x.hand != y.hand || x.drawn != y.drawn || x.discards != y.discards || x.melds != y.melds)
+            return false;
     }
     return true;
 }
@@ -172,10 +174,10 @@ class RecordsReplay : public ::testing::Test {
         std::string error;
         web_ = server::web::WebServer::start(ws, &error);
         ASSERT_TRUE(web_) << error;
-        LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Url>http://127.0.0.1:" +
-                                               std::to_string(web_->port()) +
-                                               "/MahjongService.asmx</Android_Url><DefaultNamespace>"
-                                               "http://tempuri.org/</DefaultNamespace></GameCfg>");
+        LB_GameCfg::getInstance()->readCfgText(
+            "<GameCfg><Android_Url>http://127.0.0.1:" + std::to_string(web_->port()) +
+            "/MahjongService.asmx</Android_Url><DefaultNamespace>"
+            "http://tempuri.org/</DefaultNamespace></GameCfg>");
         AppNativeListener::install();
         auto host = std::make_unique<platform::DesktopHost>(platform::DesktopHostConfig{});
         platform::DesktopHost* desktop = host.get();
@@ -228,7 +230,8 @@ class RecordsReplay : public ::testing::Test {
     }
     WeChatBQT_ScoreDetailLayer* openRounds(WeChatBQT_HistoryScoreLayer* h) {
         touch(h->getListView()->getItem(0)->seekByName("scoreList_0"));
-        auto* d = dynamic_cast<WeChatBQT_ScoreDetailLayer*>(h->getChildByName(WeChatBQT_ScoreDetailLayer::kName));
+        auto* d =
+            dynamic_cast<WeChatBQT_ScoreDetailLayer*>(h->getChildByName(WeChatBQT_ScoreDetailLayer::kName));
         EXPECT_NE(d, nullptr);
         if (!d) return nullptr;
         EXPECT_TRUE(waitFor([d] { return d->getListView()->itemCount() > 0; })) << "no rounds";
@@ -265,16 +268,21 @@ class RecordsReplay : public ::testing::Test {
                 if (k < seen.discards[c].size() && seen.discards[c][k] == d.tile)
                     ++k;
                 else  // or one that landed after the runner stopped watching the hand (the end counts)
-                    EXPECT_TRUE(d.taken || k == seen.discards[c].size()) << "chair " << c << ": the replay landed " << std::hex << d.tile
-                                         << " where the table did not";
+                    EXPECT_TRUE(d.taken || k == seen.discards[c].size())
+                        << "chair " << c << ": the replay landed " << std::hex << d.tile
+                        << " where the table did not";
             }
-            EXPECT_EQ(k, seen.discards[c].size()) << "discards of chair " << c << ": "
-                                                  << ::testing::PrintToString(seen.discards[c]);
+            EXPECT_EQ(k, seen.discards[c].size())
+                << "discards of chair " << c << ": " << ::testing::PrintToString(seen.discards[c]);
             EXPECT_EQ(r.melds[c], seen.melds[c]) << "melds of chair " << c;
-            EXPECT_EQ(std::vector<int>(r.views.back().byChair[c].discards.begin(), r.views.back().byChair[c].discards.end()),
-                      seen.finalDiscards[c]) << "discards at the end, chair " << c;
-            EXPECT_EQ(std::vector<int>(r.views.back().byChair[c].melds.begin(), r.views.back().byChair[c].melds.end()),
-                      seen.finalMelds[c]) << "melds at the end, chair " << c;
+            EXPECT_EQ(std::vector<int>(r.views.back().byChair[c].discards.begin(),
+                                       r.views.back().byChair[c].discards.end()),
+                      seen.finalDiscards[c])
+                << "discards at the end, chair " << c;
+            EXPECT_EQ(std::vector<int>(r.views.back().byChair[c].melds.begin(),
+                                       r.views.back().byChair[c].melds.end()),
+                      seen.finalMelds[c])
+                << "melds at the end, chair " << c;
         }
         // The runner reads the counter once a frame, the deal included (the replay starts after
         // it): every value it saw from the replay's start on, the replay showed, in order.
@@ -287,9 +295,9 @@ class RecordsReplay : public ::testing::Test {
         size_t k = 0;
         for (int v : shown)
             if (k < seenAfterDeal.size() && seenAfterDeal[k] == v) ++k;
-        EXPECT_EQ(k, seenAfterDeal.size()) << "the counter went another way: replay "
-                                           << ::testing::PrintToString(shown) << ", table "
-                                           << ::testing::PrintToString(seenAfterDeal);
+        EXPECT_EQ(k, seenAfterDeal.size())
+            << "the counter went another way: replay " << ::testing::PrintToString(shown) << ", table "
+            << ::testing::PrintToString(seenAfterDeal);
         EXPECT_EQ(r.views.back().tilesLeft, seen.finalLeft);
     }
 
@@ -390,7 +398,8 @@ TEST_F(RecordsReplay, ASharedPlaybackCodeReplaysTheSameRoundForAnotherPlayer) {
     h = openHistory();
     ASSERT_NE(h, nullptr);
     touch(h->getLayoutRoot()->seekByName("btn_hs_lookotherback"));
-    auto* entry = dynamic_cast<WeChatBQT_ViewPlayTipsLayer*>(h->getChildByName(WeChatBQT_ViewPlayTipsLayer::kName));
+    auto* entry =
+        dynamic_cast<WeChatBQT_ViewPlayTipsLayer*>(h->getChildByName(WeChatBQT_ViewPlayTipsLayer::kName));
     ASSERT_NE(entry, nullptr);
     driver_->advance(0.3);
     for (char c : code) touch(entry->getLayoutRoot()->seekByName(std::string("vt_btn_num") + c));
@@ -415,11 +424,12 @@ TEST_F(RecordsReplay, TheExportWritesTheRoundAsThePlayerShowsIt) {
     const eng::ValueMap& row = h->getListData().at("scoreList_0").asValueMap();
     const std::string game = row.at("GameNum").asString(), room = std::to_string(row.at("RoomNum").asInt());
     const std::string out = dir_ + "/round3.json";
-    const std::string cmd = std::string(MJ_CLIENT_BINARY) + " --export-replay " + out + " --web-url http://127.0.0.1:" +
-                            std::to_string(web_->port()) + "/MahjongService.asmx --user-id " +
-                            std::to_string(MatchHarness::kFirstUser + client) + " --password-file " +
-                            harness_->dir() + "/pw" + std::to_string(client + 1) + " --game-num " + game +
-                            " --room-num " + room + " --round 3 --writable " + dir_ + " > " + dir_ + "/export.log 2>&1";
+    const std::string cmd =
+        std::string(MJ_CLIENT_BINARY) + " --export-replay " + out +
+        " --web-url http://127.0.0.1:" + std::to_string(web_->port()) + "/MahjongService.asmx --user-id " +
+        std::to_string(MatchHarness::kFirstUser + client) + " --password-file " + harness_->dir() + "/pw" +
+        std::to_string(client + 1) + " --game-num " + game + " --room-num " + room +
+        " --round 3 --writable " + dir_ + " > " + dir_ + "/export.log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readWholeFile(dir_ + "/export.log");
     rapidjson::Document doc;
     doc.Parse(readWholeFile(out).c_str());

@@ -115,7 +115,8 @@ class ShopInvite : public RoomFixture {
     // Create with the owner's connection: the room number, or the refusal's text.
     std::string tryCreate(std::uint32_t user) {
         auto c = logon(user);
-        c->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM, wire::CreateRoomRequest{defaultRule()});
+        c->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_CREATE_ROOM,
+                      wire::CreateRoomRequest{defaultRule()});
         auto answer = c->next();
         if (!answer) return "no answer";
         if (answer->is(wire::MDM_GR_USER, wire::SUB_GR_SIT_FAILED))
@@ -148,7 +149,9 @@ class ShopInvite : public RoomFixture {
         driver_->advance(0.3);
         return a;
     }
-    bool settled() const { return eng::HttpClient::getInstance()->pendingCount() == 0 && host_->pendingPayments() == 0; }
+    bool settled() const {
+        return eng::HttpClient::getInstance()->pendingCount() == 0 && host_->pendingPayments() == 0;
+    }
 
     std::unique_ptr<web::WebServer> web_;
     std::string clientDir_;
@@ -168,7 +171,8 @@ TEST_F(ShopInvite, NoCardsNoRoomThenBuyThenCreate) {
     LB_RechargeScene* shop = openShop();
     // WeChat: the service makes the order, the stand-in pays and confirms it, the cards arrive.
     buy(shop, 1, LB_RechargeScene::kWeChat);
-    ASSERT_TRUE(waitFor([&] { return cardsOf(user) == 2 && settled(); })) << "the WeChat payment added nothing";
+    ASSERT_TRUE(waitFor([&] { return cardsOf(user) == 2 && settled(); }))
+        << "the WeChat payment added nothing";
     driver_->advance(1.0);
     EXPECT_EQ(LB_User::getInstance()->getRoomCardCount(), 2);
     // The channel panel closes (the cells take touches again); Alipay: the stand-in notifies the
@@ -177,7 +181,8 @@ TEST_F(ShopInvite, NoCardsNoRoomThenBuyThenCreate) {
     driver_->advance(0.6);
     EXPECT_FALSE(shop->getRechargePanel()->isVisible());
     buy(shop, 2, LB_RechargeScene::kAlipay);
-    ASSERT_TRUE(waitFor([&] { return cardsOf(user) == 8 && settled(); })) << "the Alipay payment added nothing";
+    ASSERT_TRUE(waitFor([&] { return cardsOf(user) == 8 && settled(); }))
+        << "the Alipay payment added nothing";
     driver_->step(2);  // the host's report reaches the main thread
     EXPECT_EQ(LB_User::getInstance()->getRoomCardCount(), 8);
 
@@ -224,7 +229,7 @@ TEST_F(ShopInvite, ASecondPlayerBindsTheFirstOnesCodeAndBothClaimsAnswer) {
     EXPECT_EQ(dialog::find<eng::ui::Text>(award->getPopUp(), "Text_1")->getString(),
               "您已经获得" + std::to_string(bonus) + "张房卡奖励！");
     ASSERT_TRUE(waitFor([&] { return settled(); }));
-    EXPECT_FALSE(award->getInputGroup()->isVisible());  // the new progress: bound
+    EXPECT_FALSE(award->getInputGroup()->isVisible());                      // the new progress: bound
     EXPECT_EQ(LB_User::getInstance()->getRoomCardCount(), before + bonus);  // the user info came
     // The invitee's claim: nothing is waiting, the claim stays off; asked anyway, the server says so.
     EXPECT_FALSE(award->getClaimButton()->isEnabled());

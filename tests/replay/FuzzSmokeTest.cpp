@@ -37,9 +37,15 @@ TEST(ReplayTextFuzz, SeedsAndMutations) {
             for (int e = 0; e < edits && !m.empty(); ++e) {
                 const size_t at = rng() % m.size();
                 switch (rng() % 3) {
-                    case 0: m[at] = uint8_t(rng()); break;
-                    case 1: m.erase(m.begin() + long(at)); break;
-                    default: m.insert(m.begin() + long(at), uint8_t(rng())); break;
+                    case 0:
+                        m[at] = uint8_t(rng());
+                        break;
+                    case 1:
+                        m.erase(m.begin() + long(at));
+                        break;
+                    default:
+                        m.insert(m.begin() + long(at), uint8_t(rng()));
+                        break;
                 }
             }
             replayTextFuzzOne(m.data(), m.size());

@@ -71,12 +71,14 @@ struct TableState {
 inline std::ostream& operator<<(std::ostream& os, const TableState& t) {
     os << "least " << t.least << " giver " << t.lastGiver << " turn " << t.turn << " baoci " << t.baoCi;
     for (size_t d = 0; d < 4; ++d) {
-        os << "\n  dir " << d + 1 << " cap " << t.seats[d].capacity << " pengs " << t.seats[d].pengCount << " hand";
+        os << "\n  dir " << d + 1 << " cap " << t.seats[d].capacity << " pengs " << t.seats[d].pengCount
+           << " hand";
         for (auto [v, s] : t.seats[d].hand) os << ' ' << std::hex << v << std::dec << '@' << s;
         os << " discards";
         for (int v : t.seats[d].discards) os << ' ' << std::hex << v << std::dec;
         os << " melds";
-        for (auto [v, k, g] : t.seats[d].melds) os << ' ' << std::hex << v << std::dec << ':' << k << '/' << g;
+        for (auto [v, k, g] : t.seats[d].melds)
+            os << ' ' << std::hex << v << std::dec << ':' << k << '/' << g;
     }
     return os;
 }
@@ -117,7 +119,8 @@ class ReplayTest : public ::testing::Test {
         for (int d = 1; d <= 4; ++d) {
             BQT_SparrowCardControl* c = r->getCardLayer()->getSparrowCardControl(d);
             TableState::Seat& s = t.seats[size_t(d - 1)];
-            for (const auto& card : c->getHandCards()) s.hand.emplace_back(card->getCardValue(), card->getSlot());
+            for (const auto& card : c->getHandCards())
+                s.hand.emplace_back(card->getCardValue(), card->getSlot());
             std::sort(s.hand.begin(), s.hand.end(), [](auto& a, auto& b) { return a.second < b.second; });
             for (const auto& card : c->getDiscardCards()) s.discards.push_back(card->getCardValue());
             for (const auto& card : c->getPengCards())

@@ -14,10 +14,10 @@ eng::ValueMap answer() {
                                                            {"WinScore", std::to_string(k - 2)},
                                                            {"ChairID", std::to_string(k)},
                                                            {"isCurrent", k == 2 ? "1" : "0"}};
-    a["dataList"] = eng::ValueMap{{"GameNum", "G-7"}, {"RoomNum", "654321"}, {"PlayNum", "3"},
-                                  {"HandCard", "hands"}, {"OutCard", "orders"}, {"ChiHu", "1"},
-                                  {"PlayType", "0"},     {"GangDi", "2"},       {"CiDi", "abc"},
-                                  {"ZiMo", "4x"},        {"CiCard", "37"}};
+    a["dataList"] =
+        eng::ValueMap{{"GameNum", "G-7"},    {"RoomNum", "654321"}, {"PlayNum", "3"},  {"HandCard", "hands"},
+                      {"OutCard", "orders"}, {"ChiHu", "1"},        {"PlayType", "0"}, {"GangDi", "2"},
+                      {"CiDi", "abc"},       {"ZiMo", "4x"},        {"CiCard", "37"}};
     return a;
 }
 

@@ -1,12 +1,12 @@
 // The replay player: the table it builds, every order kind forwards and backwards, the bao ci
 // threshold, the end marker, "M", refused records and the panel.
 
+#include "engine/EventDispatcher.h"
 #include "engine/layout/Armature.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "engine/EventDispatcher.h"
 #include "session/BQT_AppData.h"
 #include "tests/replay/ReplayFixture.h"
 #include "tiles/ReplayOperation.h"
@@ -78,13 +78,12 @@ TEST_P(ReplayOrders, EveryOrderIsUndoneExactlyAndRedoneTheSame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, ReplayOrders, ::testing::ValuesIn(orderCases()),
-                         [](const auto& info) {
-                             std::string s;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllKinds, ReplayOrders, ::testing::ValuesIn(orderCases()), [](const auto& info) {
+    std::string s;
+    for (const char* p = info.param.name; *p; ++p)
+        s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return s;
+});
 
 TEST_F(ReplayTest, WhatEachOrderDoesToTheTable) {
     BQT_Replay* r = open(replayInfo(kPrefix + "2,S21,2,R21,"));

@@ -59,12 +59,14 @@ TEST(ReplayTexts, BadHandTextsAreRefused) {
 }
 
 TEST(ReplayTexts, PlayRecordReadsEveryLetter) {
-    const PlayRecord r = readPlayRecord("2,S11,2,O11,1,P11,1,D12,1,X13,1,A14,3,H15,0,N00,0,M00,"
-                                        "1,Q21,2,R22,3,T23,0,F24,");
+    const PlayRecord r = readPlayRecord(
+        "2,S11,2,O11,1,P11,1,D12,1,X13,1,A14,3,H15,0,N00,0,M00,"
+        "1,Q21,2,R22,3,T23,0,F24,");
     ASSERT_TRUE(r.ok) << r.error;
-    const int kinds[] = {REPLAY_SEND_CARD, REPLAY_OUT_CARD, REPLAY_PENG, REPLAY_MING_GANG, REPLAY_BU_GANG,
-                         REPLAY_AN_GANG,   REPLAY_HU,       REPLAY_LIU_JU, REPLAY_END, REPLAY_CI_MING_GANG,
-                         REPLAY_CI_AN_GANG, REPLAY_PI_CI,   REPLAY_CI_BU_GANG};
+    const int kinds[] = {REPLAY_SEND_CARD, REPLAY_OUT_CARD,     REPLAY_PENG,       REPLAY_MING_GANG,
+                         REPLAY_BU_GANG,   REPLAY_AN_GANG,      REPLAY_HU,         REPLAY_LIU_JU,
+                         REPLAY_END,       REPLAY_CI_MING_GANG, REPLAY_CI_AN_GANG, REPLAY_PI_CI,
+                         REPLAY_CI_BU_GANG};
     ASSERT_EQ(r.orders.size(), std::size(kinds));
     for (size_t i = 0; i < r.orders.size(); ++i) EXPECT_EQ(r.orders[i].kind, kinds[i]) << i;
     EXPECT_EQ(r.firstMover, 2);

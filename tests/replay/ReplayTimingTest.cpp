@@ -18,7 +18,7 @@ TEST_F(ReplayTest, OrdersFollowEachOtherOnTheirTimes) {
     };
     // S at 2, A at 4 (operation: the next 0.1 later), S at 4.1, O at 6.1 (play: the next 1 s
     // later), P at 7.1 (peng: a full 2 s), O at 9.1, S at 10.1.
-    const Mark marks[] = {{1.95, 0}, {2.05, 1}, {3.95, 1}, {4.05, 2}, {4.15, 3}, {6.05, 3}, {6.15, 4},
+    const Mark marks[] = {{1.95, 0}, {2.05, 1}, {3.95, 1}, {4.05, 2}, {4.15, 3},  {6.05, 3}, {6.15, 4},
                           {7.05, 4}, {7.15, 5}, {9.05, 5}, {9.15, 6}, {10.05, 6}, {10.15, 7}};
     double now = 0;
     for (const Mark& m : marks) {

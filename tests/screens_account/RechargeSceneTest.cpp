@@ -54,7 +54,9 @@ class RechargeScene : public DialogTest {
         }
         return out;
     }
-    void post(const char* name, eng::Ref* o) { eng::NotificationCenter::getInstance()->postNotification(name, o); }
+    void post(const char* name, eng::Ref* o) {
+        eng::NotificationCenter::getInstance()->postNotification(name, o);
+    }
     LB_RechargeScene* shop_ = nullptr;
 };
 
@@ -91,7 +93,8 @@ TEST_F(RechargeScene, AlipayHandsTheHostTheArray) {
     EXPECT_TRUE(shop_->getLimitPanel()->isVisible());
     shop_->rechargeBtnEvent(LB_RechargeScene::kAlipay);
     ASSERT_EQ(pays().size(), 1u);
-    EXPECT_EQ(pays()[0], (std::vector<std::string>{"1", "18", "购买10 张", "1001", "http://127.0.0.1:9/pay/alipay-notify"}));
+    EXPECT_EQ(pays()[0], (std::vector<std::string>{"1", "18", "购买10 张", "1001",
+                                                   "http://127.0.0.1:9/pay/alipay-notify"}));
     eng::UserDefault* ud = eng::UserDefault::getInstance();
     EXPECT_EQ(ud->getIntegerForKey(LB_RechargeScene::kPriceKey), 18);
     EXPECT_EQ(ud->getIntegerForKey(LB_RechargeScene::kCardsKey), 10);
@@ -162,7 +165,8 @@ TEST_F(RechargeScene, TheLobbyRedrawsTheCardsWhileTheShopIsOpen) {
 }
 
 TEST_F(RechargeScene, HelpTextsAndTheNetworkAlert) {
-    post(webnames::kRechargeText, eng::Dictionary::createWithMap({{"WeiXininfor", "微信 mj"}, {"Telinfor", "400"}}));
+    post(webnames::kRechargeText,
+         eng::Dictionary::createWithMap({{"WeiXininfor", "微信 mj"}, {"Telinfor", "400"}}));
     eng::Node* bg = shop_->getLayoutRoot()->seekByName("RechargeImageBG");
     EXPECT_EQ(dialog::find<eng::ui::Text>(bg, "DaiLi_Text")->getString(), "微信 mj");
     EXPECT_EQ(dialog::find<eng::ui::Text>(bg, "Server_Tel_Text")->getString(), "400");

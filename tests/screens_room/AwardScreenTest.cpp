@@ -7,17 +7,18 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
+#include "platform/RecordFile.h"
+#include "platform/ShareKit.h"
 #include "screens/room/WeChatBQT_AwardRoomScene.h"
 #include "screens/room/WeChatBQT_RecordTexts.h"
 #include "tests/screens_room/DialogFixture.h"
-#include "platform/RecordFile.h"
-#include "platform/ShareKit.h"
 #include "web/WebNames.h"
 
 namespace {
 
 void post(const char* name, eng::ValueMap map) {
-    eng::NotificationCenter::getInstance()->postNotification(name, eng::Dictionary::createWithMap(std::move(map)));
+    eng::NotificationCenter::getInstance()->postNotification(name,
+                                                             eng::Dictionary::createWithMap(std::move(map)));
 }
 void postNone(const char* name) {
     eng::NotificationCenter::getInstance()->postNotification(name, nullptr);
@@ -28,9 +29,10 @@ std::string text(eng::Node* root, const std::string& name) {
 }
 
 eng::ValueMap progress(int overnum, bool showbind, int codeid, int friends = 2) {
-    eng::ValueMap m{{"Retcode", 1}, {"configCount", 5}, {"config0", 20}, {"config1", 10}, {"config2", 40},
-                    {"config3", 30}, {"config4", 50},   {"useridx16", "3E9"}, {"overnum", overnum},
-                    {"showbind", showbind}, {"codeid", codeid}, {"cardnum", 7}, {"cellCount", friends}};
+    eng::ValueMap m{{"Retcode", 1},        {"configCount", 5},     {"config0", 20},    {"config1", 10},
+                    {"config2", 40},       {"config3", 30},        {"config4", 50},    {"useridx16", "3E9"},
+                    {"overnum", overnum},  {"showbind", showbind}, {"codeid", codeid}, {"cardnum", 7},
+                    {"cellCount", friends}};
     for (int k = 0; k < friends; ++k) {
         m["addtimeStr" + std::to_string(k)] = "2025-06-1" + std::to_string(k);
         m["name" + std::to_string(k)] = "好友" + std::to_string(k);
@@ -104,7 +106,8 @@ TEST_F(AwardScreen, TheProgressAnswerFillsBothTabs) {
 }
 
 TEST_F(AwardScreen, TheCodeFieldOnlyForAPlayerWhoMayStillBind) {
-    for (auto [showbind, codeid, shown] : {std::tuple{true, 0, true}, {true, 1001, false}, {false, 0, false}}) {
+    for (auto [showbind, codeid, shown] :
+         {std::tuple{true, 0, true}, {true, 1001, false}, {false, 0, false}}) {
         post(webnames::kBindInfo, progress(0, showbind, codeid));
         EXPECT_EQ(award_->getInputGroup()->isVisible(), shown) << showbind << " " << codeid;
         EXPECT_EQ(award_->getBindButton()->isVisible(), shown);

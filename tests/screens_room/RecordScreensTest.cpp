@@ -2,8 +2,8 @@
 // build and the input rules. Answers are posted as the web client posts them.
 
 #include "app/ui/DialogKit.h"
-#include "engine/NotificationCenter.h"
 #include "engine/EventDispatcher.h"
+#include "engine/NotificationCenter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -20,7 +20,8 @@
 namespace {
 
 void post(const char* name, eng::ValueMap map) {
-    eng::NotificationCenter::getInstance()->postNotification(name, eng::Dictionary::createWithMap(std::move(map)));
+    eng::NotificationCenter::getInstance()->postNotification(name,
+                                                             eng::Dictionary::createWithMap(std::move(map)));
 }
 void postNone(const char* name) {
     eng::NotificationCenter::getInstance()->postNotification(name, nullptr);
@@ -32,10 +33,20 @@ std::string text(eng::Node* root, const std::string& name) {
 }
 
 eng::ValueMap match(int i) {
-    return {{"GameNum", "G" + std::to_string(i)}, {"UserID_1", 1001}, {"UserName_1", "我"},
-            {"UserName_2", "一二三四五六七八九十十一"}, {"UserName_3", "乙"}, {"UserName_4", "丙"},
-            {"UserScore_1", 12}, {"UserScore_2", -4}, {"UserScore_3", -4}, {"UserScore_4", -4},
-            {"PlayCount", 4}, {"RoomNum", 123456}, {"Time1", "2025-06-15"}, {"Time2", "14:30"}};
+    return {{"GameNum", "G" + std::to_string(i)},
+            {"UserID_1", 1001},
+            {"UserName_1", "我"},
+            {"UserName_2", "一二三四五六七八九十十一"},
+            {"UserName_3", "乙"},
+            {"UserName_4", "丙"},
+            {"UserScore_1", 12},
+            {"UserScore_2", -4},
+            {"UserScore_3", -4},
+            {"UserScore_4", -4},
+            {"PlayCount", 4},
+            {"RoomNum", 123456},
+            {"Time1", "2025-06-15"},
+            {"Time2", "14:30"}};
 }
 
 const char* const kHands =
@@ -47,11 +58,19 @@ eng::ValueMap replayAnswer(const std::string& game, int round, int retcode = 1) 
     for (int k = 0; k < 4; ++k)
         a["userList_" + std::to_string(k)] = eng::ValueMap{{"UserID", std::to_string(1001 + k)},
                                                            {"UserName", "P" + std::to_string(k)},
-                                                           {"WinScore", "0"}, {"ChairID", std::to_string(k)},
+                                                           {"WinScore", "0"},
+                                                           {"ChairID", std::to_string(k)},
                                                            {"isCurrent", k == 0 ? "1" : "0"}};
-    a["dataList"] = eng::ValueMap{{"GameNum", game}, {"RoomNum", "123456"}, {"PlayNum", std::to_string(round)},
-                                  {"HandCard", kHands}, {"OutCard", "0,S01,0,O32,"}, {"ChiHu", "0"},
-                                  {"PlayType", "1"}, {"GangDi", "1"}, {"CiDi", "10"}, {"ZiMo", "3"},
+    a["dataList"] = eng::ValueMap{{"GameNum", game},
+                                  {"RoomNum", "123456"},
+                                  {"PlayNum", std::to_string(round)},
+                                  {"HandCard", kHands},
+                                  {"OutCard", "0,S01,0,O32,"},
+                                  {"ChiHu", "0"},
+                                  {"PlayType", "1"},
+                                  {"GangDi", "1"},
+                                  {"CiDi", "10"},
+                                  {"ZiMo", "3"},
                                   {"CiCard", "5"}};
     return a;
 }
@@ -89,13 +108,14 @@ TEST_F(RecordScreens, TheHistoryAsksOnceWhenItsEntranceEnds) {
     EXPECT_EQ(empty->getPosition(), eng::Vec2(640, 328));
     // The list sits inside the background.
     EXPECT_EQ(h->getListView()->getContentSize(), eng::Size(1154, 574));
-    EXPECT_FLOAT_EQ(h->getListView()->getPositionX(), (h->getBackground()->getContentSize().width - 1124) / 2);
+    EXPECT_FLOAT_EQ(h->getListView()->getPositionX(),
+                    (h->getBackground()->getContentSize().width - 1124) / 2);
 }
 
 TEST_F(RecordScreens, TheHistoryFillsOneRowPerMatch) {
     auto* h = openHistory();
-    post(webnames::kRoomGameList, {{"Retcode", 1}, {"cellCount", 2}, {"scoreList_0", match(0)},
-                                   {"scoreList_1", match(1)}});
+    post(webnames::kRoomGameList,
+         {{"Retcode", 1}, {"cellCount", 2}, {"scoreList_0", match(0)}, {"scoreList_1", match(1)}});
     ASSERT_EQ(h->getListView()->itemCount(), 2u);
     eng::Node* row = h->getListView()->getItem(1);
     EXPECT_EQ(dialog::find<eng::ui::TextAtlas>(row, "hs_cell_number")->getString(), "2");
@@ -119,7 +139,11 @@ TEST_F(RecordScreens, HistoryFailuresAlertAndTheScreenStays) {
     };
     const Case cases[] = {
         {"no dictionary", [] { postNone(webnames::kRoomGameList); }, recordtext::kListFailed},
-        {"refused", [] { post(webnames::kRoomGameList, {{"Retcode", 0}, {"Messagee", "请先登录"}}); }, "请先登录"},
+        {"refused",
+         [] {
+             post(webnames::kRoomGameList, {{"Retcode", 0}, {"Messagee", "请先登录"}});
+         },
+         "请先登录"},
         {"transport", [] { postNone(webnames::kRoomGameListFail); }, recordtext::kListFailed},
     };
     for (const Case& c : cases) {
@@ -137,7 +161,8 @@ TEST_F(RecordScreens, ADetailButtonOpensTheRoundsOfItsMatch) {
     post(webnames::kRoomGameList, {{"Retcode", 1}, {"cellCount", 1}, {"scoreList_0", match(0)}});
     auto* button = dynamic_cast<eng::ui::Widget*>(h->getListView()->getItem(0)->seekByName("scoreList_0"));
     ASSERT_TRUE(dialog::tapBound(button));
-    auto* detail = dynamic_cast<WeChatBQT_ScoreDetailLayer*>(h->getChildByName(WeChatBQT_ScoreDetailLayer::kName));
+    auto* detail =
+        dynamic_cast<WeChatBQT_ScoreDetailLayer*>(h->getChildByName(WeChatBQT_ScoreDetailLayer::kName));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->getGameNumber(), "G0");
     EXPECT_EQ(detail->getRoomNumber(), "123456");
@@ -163,8 +188,9 @@ class RoundList : public RecordScreens {
         detail_ = WeChatBQT_ScoreDetailLayer::create();
         scene_->addChild(detail_, 100);
         detail_->sendRoomGameInfoRequest("G7", "123456");
-        eng::ValueMap played{{"PlayNum", 1}, {"UserID_1", 1001}, {"UserScore_1", 6}, {"UserScore_2", -2},
-                             {"UserScore_3", -2}, {"UserScore_4", -2}, {"Time1", "06-15"}, {"Time2", "14:40"}};
+        eng::ValueMap played{{"PlayNum", 1},      {"UserID_1", 1001},  {"UserScore_1", 6},
+                             {"UserScore_2", -2}, {"UserScore_3", -2}, {"UserScore_4", -2},
+                             {"Time1", "06-15"},  {"Time2", "14:40"}};
         eng::ValueMap dissolved{{"PlayNum", 2}, {"UserID_1", 0}};
         post(webnames::kRoomGameInfo,
              {{"Retcode", 1},
@@ -239,11 +265,19 @@ TEST_F(RoundList, ReplayAndShareFailures) {
              post(webnames::kReplay, a);
          },
          recordtext::kReplayFailed},
-        {"share refused", [] { post(webnames::kReplayShareInfo, {{"Retcode", 0}, {"Messagee", "没有"}}); }, "没有"},
+        {"share refused",
+         [] {
+             post(webnames::kReplayShareInfo, {{"Retcode", 0}, {"Messagee", "没有"}});
+         },
+         "没有"},
         {"share without dictionary", [] { postNone(webnames::kReplayShareInfo); }, recordtext::kShareFailed},
         {"share transport", [] { postNone(webnames::kReplayShareInfoFail); }, recordtext::kShareFailed},
         {"round list without dictionary", [] { postNone(webnames::kRoomGameInfo); }, recordtext::kListFailed},
-        {"round list refused", [] { post(webnames::kRoomGameInfo, {{"Retcode", 0}, {"Messagee", "无"}}); }, "无"},
+        {"round list refused",
+         [] {
+             post(webnames::kRoomGameInfo, {{"Retcode", 0}, {"Messagee", "无"}});
+         },
+         "无"},
     };
     for (const Case& c : cases) {
         WeChatBQT_AlertLayer::getInstance()->removeChildLayer();
@@ -320,8 +354,8 @@ TEST_F(RecordScreens, TheHistoryPlaysAnOthersReplayWithoutCachingIt) {
 }
 
 TEST_F(RecordScreens, OthersReplayFailures) {
-    for (auto answer : std::vector<std::function<void()>>{
-             [] { postNone(webnames::kOthersReplay); }, [] { postNone(webnames::kOthersReplayFail); }}) {
+    for (auto answer : std::vector<std::function<void()>>{[] { postNone(webnames::kOthersReplay); },
+                                                          [] { postNone(webnames::kOthersReplayFail); }}) {
         auto* h = openHistory();
         answer();
         EXPECT_EQ(alertText(), recordtext::kReplayFailed);

@@ -45,33 +45,42 @@ TEST_F(WebAlipay, APaymentIsCreditedOnceUnderItsTradeNumber) {
     auto sign = [&](const std::string& trade, std::int64_t amount, std::uint32_t user, const std::string& s) {
         return alipaySignature(key, trade, amount, user, s);
     };
-    EXPECT_EQ(notify(server_->port(), "trade-0001", 18, kAlice, subject, sign("trade-0001", 18, kAlice, "x")).status,
+    EXPECT_EQ(notify(server_->port(), "trade-0001", 18, kAlice, subject, sign("trade-0001", 18, kAlice, "x"))
+                  .status,
               403);  // signed for another subject
-    EXPECT_EQ(notify(server_->port(), "trade-0001", 18, kAlice, subject, alipaySignature("guess", "trade-0001", 18,
-                                                                                        kAlice, subject))
+    EXPECT_EQ(notify(server_->port(), "trade-0001", 18, kAlice, subject,
+                     alipaySignature("guess", "trade-0001", 18, kAlice, subject))
                   .status,
               403);
-    EXPECT_EQ(notify(server_->port(), "trade-0002", 17, kAlice, subject, sign("trade-0002", 17, kAlice, subject))
+    EXPECT_EQ(
+        notify(server_->port(), "trade-0002", 17, kAlice, subject, sign("trade-0002", 17, kAlice, subject))
+            .status,
+        400);  // no product of that price
+    EXPECT_EQ(notify(server_->port(), "trade-0003", 18, kAlice, "6张", sign("trade-0003", 18, kAlice, "6张"))
                   .status,
-              400);  // no product of that price
-    EXPECT_EQ(notify(server_->port(), "trade-0003", 18, kAlice, "6张", sign("trade-0003", 18, kAlice, "6张")).status,
               400);
-    EXPECT_EQ(notify(server_->port(), "t'; DROP", 18, kAlice, subject, sign("t'; DROP", 18, kAlice, subject)).status,
-              400);
-    EXPECT_EQ(notify(server_->port(), "trade-0004", 18, 424242, subject, sign("trade-0004", 18, 424242, subject))
+    EXPECT_EQ(notify(server_->port(), "t'; DROP", 18, kAlice, subject, sign("t'; DROP", 18, kAlice, subject))
                   .status,
-              404);  // no such user
+              400);
+    EXPECT_EQ(
+        notify(server_->port(), "trade-0004", 18, 424242, subject, sign("trade-0004", 18, 424242, subject))
+            .status,
+        404);  // no such user
     EXPECT_EQ(cardsOf(kAlice), 5);
 
-    auto paid = notify(server_->port(), "trade-0005", 18, kAlice, subject, sign("trade-0005", 18, kAlice, subject));
+    auto paid =
+        notify(server_->port(), "trade-0005", 18, kAlice, subject, sign("trade-0005", 18, kAlice, subject));
     ASSERT_EQ(paid.status, 200);
     EXPECT_TRUE(paid.body["credited"].GetBool());
     EXPECT_EQ(cardsOf(kAlice), 11);
-    auto again = notify(server_->port(), "trade-0005", 18, kAlice, subject, sign("trade-0005", 18, kAlice, subject));
+    auto again =
+        notify(server_->port(), "trade-0005", 18, kAlice, subject, sign("trade-0005", 18, kAlice, subject));
     EXPECT_EQ(again.status, 200);
     EXPECT_FALSE(again.body["credited"].GetBool());
     // The same trade number named for another payer is refused.
-    EXPECT_EQ(notify(server_->port(), "trade-0005", 18, kAlice + 1, subject, sign("trade-0005", 18, kAlice + 1, subject)).status,
+    EXPECT_EQ(notify(server_->port(), "trade-0005", 18, kAlice + 1, subject,
+                     sign("trade-0005", 18, kAlice + 1, subject))
+                  .status,
               400);
     EXPECT_EQ(cardsOf(kAlice), 11);
     EXPECT_EQ(cardsOf(kAlice + 1), 5);

@@ -53,17 +53,28 @@ bool parse(int argc, char** argv, ExportOptions* o) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return false;
         const std::string v = argv[++i];
-        if (a == "--export-replay") o->out = v;
-        else if (a == "--web-url") o->webUrl = v;
-        else if (a == "--user-id") o->userId = std::strtoul(v.c_str(), nullptr, 10);
-        else if (a == "--password-file") o->passwordFile = v;
-        else if (a == "--game-num") o->gameNum = v;
-        else if (a == "--room-num") o->roomNum = v;
-        else if (a == "--round") o->round = v;
-        else if (a == "--share-code") o->shareCode = v;
-        else if (a == "--writable") o->writable = v;
-        else if (a == "--res-root") o->resRoot = v;
-        else return false;
+        if (a == "--export-replay")
+            o->out = v;
+        else if (a == "--web-url")
+            o->webUrl = v;
+        else if (a == "--user-id")
+            o->userId = std::strtoul(v.c_str(), nullptr, 10);
+        else if (a == "--password-file")
+            o->passwordFile = v;
+        else if (a == "--game-num")
+            o->gameNum = v;
+        else if (a == "--room-num")
+            o->roomNum = v;
+        else if (a == "--round")
+            o->round = v;
+        else if (a == "--share-code")
+            o->shareCode = v;
+        else if (a == "--writable")
+            o->writable = v;
+        else if (a == "--res-root")
+            o->resRoot = v;
+        else
+            return false;
     }
     const bool byNumbers = !o->gameNum.empty() && !o->roomNum.empty() && !o->round.empty();
     return !o->out.empty() && !o->webUrl.empty() && o->userId != 0 && !o->passwordFile.empty() &&
@@ -240,7 +251,8 @@ int runReplayExport(int argc, char** argv) {
             if (auto* d = dynamic_cast<eng::Dictionary*>(object)) answer = d->map();
         },
         answerName);
-    nc->addObserver(&tag, [&](eng::Ref*) { answered = true; }, failName);
+    nc->addObserver(
+        &tag, [&](eng::Ref*) { answered = true; }, failName);
     if (byCode)
         LB_WebService::getInstance()->requestOthersReplay(o.shareCode);
     else
@@ -266,7 +278,7 @@ int runReplayExport(int argc, char** argv) {
         fprintf(stderr, "mj_client: cannot write %s\n", o.out.c_str());
         return 2;
     }
-    printf("replay of round %d of %s written to %s (%zu orders)\n", info->roundNumber, info->gameNumber.c_str(),
-           o.out.c_str(), replay->getOrders().size());
+    printf("replay of round %d of %s written to %s (%zu orders)\n", info->roundNumber,
+           info->gameNumber.c_str(), o.out.c_str(), replay->getOrders().size());
     return 0;
 }

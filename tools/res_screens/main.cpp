@@ -161,9 +161,8 @@ std::vector<Job> jobs() {
                      c.roundRect(0, 4, 320, 96, 48, Rgba{0, 0, 0, 60});
                      c.roundRect(0, 0, 320, 96, 48, Rgba{30, 20, 10, 170});
                  }});
-    j.push_back({rp + "BQT_Replay_over.png", 360, 84, [](Canvas& c) {
-                     banner(c, "回放结束", hex("#D8342C"), hex("#A61F19"), 34);
-                 }});
+    j.push_back({rp + "BQT_Replay_over.png", 360, 84,
+                 [](Canvas& c) { banner(c, "回放结束", hex("#D8342C"), hex("#A61F19"), 34); }});
     j.push_back({rp + "BQT_Replay_stop.png", 84, 84, [](Canvas& c) { roundControl(c, pauseSymbol); }});
     j.push_back({rp + "BQT_Replay_play.png", 84, 84, [](Canvas& c) { roundControl(c, playSymbol); }});
     j.push_back({rp + "BQT_Replay_arrow.png", 72, 72, [](Canvas& c) { roundControl(c, arrowSymbol); }});
@@ -175,32 +174,26 @@ std::vector<Job> jobs() {
                      button(c, "查看他人回放", kOrangeTop, kOrangeBottom, kOrangeEdge, kWhite, 28);
                  }});
     j.push_back({hs + "hs_nullhistory.png", 300, 200, emptyHistory});
-    j.push_back({hs + "hs_cell_bg.png", 1124, 150, [](Canvas& c) {
-                     rowBackground(c, hex("#FFFBF2"), hex("#E6D6B4"));
-                 }});
+    j.push_back({hs + "hs_cell_bg.png", 1124, 150,
+                 [](Canvas& c) { rowBackground(c, hex("#FFFBF2"), hex("#E6D6B4")); }});
     j.push_back({hs + "hs_cell_btn_detail.png", 150, 64, [](Canvas& c) { greenButton(c, "详情", 30); }});
     j.push_back({hs + "vt_bg.png", 560, 600, [](Canvas& c) { panel(c, 66); }});
-    j.push_back({hs + "vt_output_bg.png", 460, 70, [](Canvas& c) {
-                     rowBackground(c, kWhite, hex("#CDB78C"));
-                 }});
+    j.push_back(
+        {hs + "vt_output_bg.png", 460, 70, [](Canvas& c) { rowBackground(c, kWhite, hex("#CDB78C")); }});
     for (int d = 0; d <= 9; ++d)
         j.push_back({hs + "vt_btn_num" + std::to_string(d) + ".png", 140, 76,
                      [d](Canvas& c) { digitKey(c, std::to_string(d)); }});
-    j.push_back({hs + "vt_btn_delete.png", 140, 76, [](Canvas& c) {
-                     button(c, "删除", kOrangeTop, kOrangeBottom, kOrangeEdge, kWhite, 30);
-                 }});
+    j.push_back({hs + "vt_btn_delete.png", 140, 76,
+                 [](Canvas& c) { button(c, "删除", kOrangeTop, kOrangeBottom, kOrangeEdge, kWhite, 30); }});
     j.push_back({hs + "vt_btn_ok.png", 140, 76, [](Canvas& c) { greenButton(c, "确定", 30); }});
     // Round list.
     j.push_back({hd + "scoredetail_bg.png", 1260, 680, [](Canvas& c) { panel(c, 70); }});
-    j.push_back({hd + "scoredetail_info_bg.png", 1222, 70, [](Canvas& c) {
-                     rowBackground(c, hex("#F3E6C8"), hex("#CDB78C"));
-                 }});
-    j.push_back({hd + "scoredetail_cell1.png", 1222, 96, [](Canvas& c) {
-                     rowBackground(c, hex("#FFFBF2"), hex("#E6D6B4"));
-                 }});
-    j.push_back({hd + "scoredetail_cell2.png", 1222, 96, [](Canvas& c) {
-                     rowBackground(c, hex("#F6ECD6"), hex("#E6D6B4"));
-                 }});
+    j.push_back({hd + "scoredetail_info_bg.png", 1222, 70,
+                 [](Canvas& c) { rowBackground(c, hex("#F3E6C8"), hex("#CDB78C")); }});
+    j.push_back({hd + "scoredetail_cell1.png", 1222, 96,
+                 [](Canvas& c) { rowBackground(c, hex("#FFFBF2"), hex("#E6D6B4")); }});
+    j.push_back({hd + "scoredetail_cell2.png", 1222, 96,
+                 [](Canvas& c) { rowBackground(c, hex("#F6ECD6"), hex("#E6D6B4")); }});
     const char* looks[3] = {"1", "2", "3"};
     for (int k = 0; k < 3; ++k) {
         const Rgba dim = hex("#9A9A9A");
@@ -208,13 +201,15 @@ std::vector<Job> jobs() {
                          if (k == 2)
                              button(c, "回放", dim, dim, hex("#707070"), kWhite, 26);
                          else
-                             button(c, "回放", k == 0 ? kGreenTop : kGreenBottom, kGreenBottom, kGreenEdge, kWhite, 26);
+                             button(c, "回放", k == 0 ? kGreenTop : kGreenBottom, kGreenBottom, kGreenEdge,
+                                    kWhite, 26);
                      }});
         j.push_back({hd + "share" + looks[k] + ".png", 120, 60, [k, dim](Canvas& c) {
                          if (k == 2)
                              button(c, "分享", dim, dim, hex("#707070"), kWhite, 26);
                          else
-                             button(c, "分享", k == 0 ? kBlueTop : kBlueBottom, kBlueBottom, kBlueEdge, kWhite, 26);
+                             button(c, "分享", k == 0 ? kBlueTop : kBlueBottom, kBlueBottom, kBlueEdge,
+                                    kWhite, 26);
                      }});
     }
     j.push_back({hd + "btn_hisdetail_back.png", 64, 64, closeButton});
@@ -226,27 +221,26 @@ std::vector<Job> jobs() {
     j.push_back({aw + "BQT_Award_tab_award.png", 220, 64, [](Canvas& c) { tab(c, "领取奖励", false); }});
     j.push_back({aw + "BQT_Award_tab_award_on.png", 220, 64, [](Canvas& c) { tab(c, "领取奖励", true); }});
     j.push_back({aw + "BQT_Award_badge.png", 40, 40, badge});
-    j.push_back({aw + "BQT_Award_logo1.png", 440, 150, [](Canvas& c) { rewardCard(c, "绑定邀请码 / 首局完成"); }});
+    j.push_back(
+        {aw + "BQT_Award_logo1.png", 440, 150, [](Canvas& c) { rewardCard(c, "绑定邀请码 / 首局完成"); }});
     j.push_back({aw + "BQT_Award_logo2.png", 440, 150, [](Canvas& c) { rewardCard(c, "好友对局达标"); }});
-    j.push_back({aw + "BQT_Award_code_bg.png", 360, 70, [](Canvas& c) {
-                     rowBackground(c, kWhite, hex("#CDB78C"));
-                 }});
+    j.push_back(
+        {aw + "BQT_Award_code_bg.png", 360, 70, [](Canvas& c) { rowBackground(c, kWhite, hex("#CDB78C")); }});
     j.push_back({aw + "BQT_Award_wechat.png", 200, 70, [](Canvas& c) { greenButton(c, "微信好友", 28); }});
-    j.push_back({aw + "BQT_Award_moments.png", 200, 70, [](Canvas& c) {
-                     button(c, "朋友圈", kBlueTop, kBlueBottom, kBlueEdge, kWhite, 28);
-                 }});
-    j.push_back({aw + "BQT_Award_bind.png", 180, 70, [](Canvas& c) {
-                     button(c, "绑定", kOrangeTop, kOrangeBottom, kOrangeEdge, kWhite, 30);
-                 }});
+    j.push_back({aw + "BQT_Award_moments.png", 200, 70,
+                 [](Canvas& c) { button(c, "朋友圈", kBlueTop, kBlueBottom, kBlueEdge, kWhite, 28); }});
+    j.push_back({aw + "BQT_Award_bind.png", 180, 70,
+                 [](Canvas& c) { button(c, "绑定", kOrangeTop, kOrangeBottom, kOrangeEdge, kWhite, 30); }});
     j.push_back({aw + "BQT_Award_claim.png", 180, 70, [](Canvas& c) { greenButton(c, "领取", 30); }});
     j.push_back({aw + "BQT_Award_claim_off.png", 180, 70, [](Canvas& c) {
                      button(c, "领取", hex("#B0B0B0"), hex("#8A8A8A"), hex("#6A6A6A"), kWhite, 30);
                  }});
-    j.push_back({aw + "BQT_Award_header.png", 1000, 150, [](Canvas& c) {
-                     rowBackground(c, hex("#F3E6C8"), hex("#CDB78C"));
-                 }});
-    j.push_back({aw + "BQT_0BG.png", 1000, 70, [](Canvas& c) { rowBackground(c, hex("#FFFBF2"), hex("#E6D6B4")); }});
-    j.push_back({aw + "BQT_1BG.png", 1000, 70, [](Canvas& c) { rowBackground(c, hex("#F6ECD6"), hex("#E6D6B4")); }});
+    j.push_back({aw + "BQT_Award_header.png", 1000, 150,
+                 [](Canvas& c) { rowBackground(c, hex("#F3E6C8"), hex("#CDB78C")); }});
+    j.push_back(
+        {aw + "BQT_0BG.png", 1000, 70, [](Canvas& c) { rowBackground(c, hex("#FFFBF2"), hex("#E6D6B4")); }});
+    j.push_back(
+        {aw + "BQT_1BG.png", 1000, 70, [](Canvas& c) { rowBackground(c, hex("#F6ECD6"), hex("#E6D6B4")); }});
     j.push_back({aw + "BQT_TanChuKuangbg.png", 560, 380, [](Canvas& c) { panel(c, 60); }});
     j.push_back({aw + "BQT_BingoIcon.png", 120, 120, bingo});
     j.push_back({aw + "BQT_ERROR.png", 120, 120, [](Canvas& c) {
@@ -260,12 +254,10 @@ std::vector<Job> jobs() {
     j.push_back({rc + "LB_Recharge_close.png", 64, 64, closeButton});
     j.push_back({rc + "LB_Recharge_product.png", 300, 300, product});
     j.push_back({rc + "LB_Recharge_panel.png", 620, 340, [](Canvas& c) { panel(c, 60); }});
-    j.push_back({rc + "LB_Recharge_wechat.png", 240, 80, [](Canvas& c) {
-                     channel(c, "微信支付", kGreenTop, kGreenBottom, kGreenEdge);
-                 }});
-    j.push_back({rc + "LB_Recharge_alipay.png", 240, 80, [](Canvas& c) {
-                     channel(c, "支付宝支付", kBlueTop, kBlueBottom, kBlueEdge);
-                 }});
+    j.push_back({rc + "LB_Recharge_wechat.png", 240, 80,
+                 [](Canvas& c) { channel(c, "微信支付", kGreenTop, kGreenBottom, kGreenEdge); }});
+    j.push_back({rc + "LB_Recharge_alipay.png", 240, 80,
+                 [](Canvas& c) { channel(c, "支付宝支付", kBlueTop, kBlueBottom, kBlueEdge); }});
     return j;
 }
 
