@@ -14,6 +14,7 @@
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterUtil.h"
+#include "table/TableChatPanel.h"
 
 using bqt_table::format;
 using bqt_table::setText;
@@ -36,7 +37,7 @@ void BQT_NetwrokProcessCenter::onClickButtonCallback(eng::Ref* sender) {
     if (name == "FunctionButton") {
         openSettingsList();
     } else if (name == "QuYuButton") {
-        BQT_TableHooks::openChatPanel(this);
+        if (chatPanel_) chatPanel_->open();
     } else if (name == "JieSanButton") {
         onDissolveButton();
     } else if (name == "InviteButton") {

@@ -115,7 +115,10 @@ TEST_F(VoiceTest, OwnRecordingPlaysLocallyWithItsExtension) {
     EXPECT_EQ(reports_.finishes[0].result, 0);
     bool played = false;
     for (const auto& c : eng::AudioEngine::getInstance()->calls())
-        played |= c.op == "playEffect" && c.file == path;
+        if (c.op == "playEffect" && c.file == path) {
+            played = true;
+            EXPECT_EQ(c.kind, eng::SoundKind::VoiceMessage) << "a message is not a game sound";
+        }
     EXPECT_TRUE(played);
 }
 
