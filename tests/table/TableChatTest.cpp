@@ -2,6 +2,7 @@
 // bubbles received chat shows at the sender's seat, with their 4 seconds on the virtual clock and
 // the phrases' voices.
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/ui/Button.h"
@@ -12,6 +13,8 @@
 #include "engine/ui/TextInput.h"
 #include "table/TableChatBubbles.h"
 #include "table/TableChatPanel.h"
+#include "table/TablePushToTalk.h"
+#include "engine/render/Capture.h"
 #include "tests/table/TableControllerFixture.h"
 
 namespace table_test {
@@ -326,6 +329,35 @@ TEST_F(TableChat, ALongTextWrapsInsideAGrownBubble) {
     clock().advance(4.1);
     receive(3, 0, "ok");
     EXPECT_EQ(bubble->getContentSize().height, 56);
+}
+
+// The bubbles at every seat, the panel with each list and the recording overlay, for looking at.
+TEST_F(TableChat, ChatCaptures) {
+    const char* shot = std::getenv("MJ_CHAT_SHOT");
+    if (!shot) GTEST_SKIP() << "set MJ_CHAT_SHOT to a picture path stem to capture the chat";
+    const std::string stem = shot;
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += "好";
+    receive(1, 0, "我的牌来了");
+    receive(2, 0, longText);
+    receive(3, 207, "", 0);
+    receive(0, 33);
+    clock().advance(0.3);
+    EXPECT_FALSE(eng::captureScreen(stem + "-bubbles.png").empty());
+    openPanel();
+    clock().step();
+    EXPECT_FALSE(eng::captureScreen(stem + "-phrases.png").empty());
+    tap(wiseck("BiaoQingBtn"));
+    EXPECT_FALSE(eng::captureScreen(stem + "-emoji.png").empty());
+    tap(table_->desk().quYuButton);
+    touch(eng::Vec2(200, 600), eng::Vec2(200, 600));
+    TablePushToTalk* ptt = table_->getPushToTalk();
+    ptt->panel()->setVisible(true);
+    ptt->hint()->setString(TablePushToTalk::kHintSlide);
+    ptt->tooShortIcon()->setVisible(false);
+    ptt->cancelIcon()->setVisible(false);
+    clock().step();
+    EXPECT_FALSE(eng::captureScreen(stem + "-recording.png").empty());
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ std::vector<std::string> requiredNodes() {
         "CancelButton"};
     for (int p = 1; p <= 4; ++p) {
         const std::string n = std::to_string(p);
-        for (const char* stem :
-             {"Text_Name_", "Text_IP_", "UserQu_", "UserYu_", "UserInfo_", "ClickIP", "AnimaPos_"})
+        for (const char* stem : {"Text_Name_", "Text_IP_", "UserQu_", "UserYu_", "UserInfo_", "ClickIP",
+                                 "AnimaPos_", "BiaoQing_"})
             names.push_back(stem + n);
     }
     return names;
