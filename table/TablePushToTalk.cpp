@@ -85,6 +85,7 @@ void TablePushToTalk::press() {
         ENG_LOGW("voice: the kit cannot record now");
         return;
     }
+    ENG_LOG("voice: recording");
     panel_->stopActionByTag(kHideTag);
     panel_->setVisible(true);
     show(microphone_, true);
@@ -118,6 +119,7 @@ void TablePushToTalk::moveTo(bool inside) {
 void TablePushToTalk::releaseInside() {
     if (recording_) {
         if (elapsed_ < kMinSeconds) {
+            ENG_LOG("voice: recording too short (%.2f s)", elapsed_);
             YVSDK::YVTool::getInstance()->cancelRecord();
             show(microphone_, false);
             showLevels(false);
@@ -138,6 +140,7 @@ void TablePushToTalk::releaseInside() {
 
 void TablePushToTalk::releaseOutside() {
     if (recording_) {
+        ENG_LOG("voice: recording cancelled");
         YVSDK::YVTool::getInstance()->cancelRecord();
         show(panel_, false);
         recording_ = false;
@@ -149,6 +152,7 @@ void TablePushToTalk::releaseOutside() {
 }
 
 void TablePushToTalk::stopForSending() {
+    ENG_LOG("voice: recorded %.2f s", elapsed_);
     YVSDK::YVTool::getInstance()->stopRecord();
     show(panel_, false);
     recording_ = false;

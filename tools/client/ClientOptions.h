@@ -53,6 +53,12 @@ struct ClientOptions {
     int silenceAtHand = 0;
     // Tests: wait this many real seconds before going to the room (a slow machine).
     double startDelay = 0;
+    // Voice messages: permitted (as the plaza's switch would say) and the web file store's base
+    // address the voice kit uploads to ("http://127.0.0.1:7680/voice").
+    bool voice = false;
+    std::string voiceUrl;
+    // What to say at the table once the first hand is under way (ChatScript's plan).
+    std::string chatPlan;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

@@ -346,8 +346,10 @@ N desk() {
     root.add(node("CardNode"));
     for (int p = 1; p <= 4; ++p) root.add(seatPanel(p));
     root.add(button("FunctionButton", "ORBA_FunctionBtn.png", 50, 676));
-    root.add(button("QuYuButton", "ORBA_QuYuBtn.png", 1215, 300));
-    root.add(button("YuYinButton", "ORBA_YuYinBtn.png", 1215, 215));
+    // The chat buttons sit in the free strip left of the left seat's tiles: the claim prompt slides
+    // in over the lower right corner, and a tap on a claim must not also press one of them.
+    root.add(button("QuYuButton", "ORBA_QuYuBtn.png", 75, 305));
+    root.add(button("YuYinButton", "ORBA_YuYinBtn.png", 75, 220));
     root.add(button("JieSanButton", "ORBA_JieSanBtn.png", 530, 262));
     root.add(button("InviteButton", "ORBA_InviteBtn.png", 750, 262));
     root.add(sameIp());
