@@ -238,3 +238,18 @@ TEST_F(VoiceTest, ARemovedListenerHearsNothingAndReleaseDropsWhatWasQueued) {
     EXPECT_FALSE(kit_->startRecord(dir_ + "x.amr", 0, ""));
     kit_->delListern(&other);
 }
+
+// SDL's dummy driver offers a capture device that hears nothing, in wall-clock time: it is taken
+// for no microphone, so the kit records its tone on the kit's own time instead.
+TEST(MicrophoneRecorderTest, TheDummyDriverIsNoMicrophone) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    YVSDK::MicrophoneRecorder mic;
+    EXPECT_FALSE(mic.start(8000));
+    EXPECT_TRUE(mic.stop().empty());
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
