@@ -9,9 +9,9 @@
 #include "net/BQT_SocketTimer.h"
 #include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenter.h"
-#include "table/TablePushToTalk.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_TableViewLayer.h"
+#include "table/TablePushToTalk.h"
 
 void BQT_NetwrokProcessCenter::update(float dt) {
     if (pushToTalk_) pushToTalk_->update(dt);

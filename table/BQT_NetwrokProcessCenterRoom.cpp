@@ -364,4 +364,3 @@ void BQT_NetwrokProcessCenter::clickheadEvent(int position, bool pressed) {
     else
         displayUserIp(pressed);
 }
-

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "app/share/SundryShare.h"
+#include "app/ui/DialogKit.h"
 #include "engine/Log.h"
 #include "engine/layout/ActionTimeline.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
-#include "app/ui/DialogKit.h"
-#include "session/WeChatBQT_GameControl.h"
 #include "session/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterUtil.h"

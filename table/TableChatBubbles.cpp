@@ -38,8 +38,8 @@ eng::Node* TableChatBubbles::voiceNode(int position) const {
 
 void TableChatBubbles::hideLater(eng::Node* bubble, std::function<void()> hide) {
     bubble->stopActionByTag(kHideTag);
-    eng::Action* a = eng::Sequence::create(
-        {eng::DelayTime::create(kShowSeconds), eng::CallFunc::create(std::move(hide))});
+    eng::Action* a =
+        eng::Sequence::create({eng::DelayTime::create(kShowSeconds), eng::CallFunc::create(std::move(hide))});
     a->setTag(kHideTag);
     bubble->runAction(a);
 }

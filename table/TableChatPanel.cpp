@@ -47,8 +47,8 @@ TableChatPanel::TableChatPanel(BQT_DeskNodes& desk, Sender sender) : desk_(desk)
 
 std::string TableChatPanel::phrasePicture(int k, int language, bool pressed) {
     char name[48];
-    std::snprintf(name, sizeof name, "ORBA_QuYu_Text_%s_%s_%d.png", pressed ? "S" : "U", language == 1 ? "P" : "L",
-                  k);
+    std::snprintf(name, sizeof name, "ORBA_QuYu_Text_%s_%s_%d.png", pressed ? "S" : "U",
+                  language == 1 ? "P" : "L", k);
     return name;
 }
 
@@ -121,7 +121,8 @@ void TableChatPanel::build() {
                 if (auto* b = dynamic_cast<eng::ui::Button*>(button))
                     b->loadTextureNormal(TableChatBubbles::emojiPicture(n));
                 button->setTouchEnabled(true);
-                button->addTouchEventListener([this, button](eng::Ref*, TouchType t) { biaoQingEvent(button, t); });
+                button->addTouchEventListener(
+                    [this, button](eng::Ref*, TouchType t) { biaoQingEvent(button, t); });
             }
         }
     }
@@ -138,7 +139,8 @@ eng::ui::ImageView* TableChatPanel::phraseItem(int k) const {
 
 void TableChatPanel::refreshPhrasePictures() {
     const int language = BQT_AppData::getInstance()->getSiteID();
-    for (size_t i = 0; i < items_.size(); ++i) items_[i]->loadTexture(phrasePicture(int(i) + 1, language, false));
+    for (size_t i = 0; i < items_.size(); ++i)
+        items_[i]->loadTexture(phrasePicture(int(i) + 1, language, false));
 }
 
 void TableChatPanel::open() {

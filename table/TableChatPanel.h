@@ -76,6 +76,6 @@ class TableChatPanel {
     eng::ui::CheckBox* emojiTab_ = nullptr;
     eng::ui::TextField* field_ = nullptr;
     eng::ui::Widget* sendButton_ = nullptr;
-    std::vector<eng::ui::Widget*> emoji_;      // by n - 1
+    std::vector<eng::ui::Widget*> emoji_;     // by n - 1
     std::vector<eng::ui::ImageView*> items_;  // by k - 1
 };

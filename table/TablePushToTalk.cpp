@@ -39,7 +39,8 @@ void TablePushToTalk::initAudio(eng::Node* parent, eng::ui::Widget* button) {
         forbid_->setVisible(false);
     }
     const eng::Size window = eng::Director::getInstance()->getWinSize();
-    eng::ui::ImageView* frame = picture(parent, "BQT_head_audio_frame.png", eng::Vec2(window.width / 2, window.height / 2));
+    eng::ui::ImageView* frame =
+        picture(parent, "BQT_head_audio_frame.png", eng::Vec2(window.width / 2, window.height / 2));
     frame->setLocalZOrder(kOverlayZOrder);
     panel_ = frame;
     const float middle = frame->getContentSize().width / 2;
@@ -51,8 +52,8 @@ void TablePushToTalk::initAudio(eng::Node* parent, eng::ui::Widget* button) {
     frame->addChild(hint_);
     // Item i is larger and higher than the one before: a rising staircase beside the microphone.
     for (int i = 0; i < kLevelItems; ++i) {
-        eng::ui::ImageView* item =
-            picture(frame, "BQT_head_audio_volume.png", microphone_->getPosition() + eng::Vec2(120, 20.0f * i));
+        eng::ui::ImageView* item = picture(frame, "BQT_head_audio_volume.png",
+                                           microphone_->getPosition() + eng::Vec2(120, 20.0f * i));
         item->setScale(0.5f + i * 0.125f);
         levels_[size_t(i)] = item;
     }
@@ -199,10 +200,11 @@ void TablePushToTalk::setHint(const std::string& text) {
 void TablePushToTalk::hidePanelLater() {
     if (!panel_) return;
     panel_->stopActionByTag(kHideTag);
-    eng::Action* a = eng::Sequence::create({eng::DelayTime::create(kTooShortSeconds), eng::CallFunc::create([this] {
-                                                panel_->setVisible(false);
-                                                tooShort_ = false;
-                                            })});
+    eng::Action* a =
+        eng::Sequence::create({eng::DelayTime::create(kTooShortSeconds), eng::CallFunc::create([this] {
+                                   panel_->setVisible(false);
+                                   tooShort_ = false;
+                               })});
     a->setTag(kHideTag);
     panel_->runAction(a);
 }

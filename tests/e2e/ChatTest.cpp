@@ -86,12 +86,17 @@ TEST(ChatMatchTest, PhrasesEmojiTextsAndVoiceReachTheOthersAndBadInputDoesNot) {
     // Client 1 (chair 0, a man) speaks Mandarin, client 2 (chair 1, a woman) the dialect. The
     // table holds its messages while the deal is animated, so the talk starts after it: a text
     // and the emoji after it arriving in one frame would show only the emoji.
-    spec.extraArgs[0] = {"--voice-language", "1", "--dissolve-in-hand", "2", "--chat",
+    spec.extraArgs[0] = {"--voice-language",
+                         "1",
+                         "--dissolve-in-hand",
+                         "2",
+                         "--chat",
                          "wait:3;phrase:3;emoji:12;text:你好，来一局;longtext:100;voice:2.5"};
     spec.extraArgs[1] = {"--voice-language", "0", "--chat", "wait:3;voice:1.5;phrase:7"};
     // Client 3 (chair 2, a man) speaks the dialect: his phrases sound unlike client 1's.
-    spec.extraArgs[2] = {"--voice-language", "0", "--chat", "badvoice:http://127.0.0.1:9/elsewhere/x.wav;badvoice:" + store +
-                                       "/missing.wav;wait:1;flood:12"};
+    spec.extraArgs[2] = {
+        "--voice-language", "0", "--chat",
+        "badvoice:http://127.0.0.1:9/elsewhere/x.wav;badvoice:" + store + "/missing.wav;wait:1;flood:12"};
     const auto runs = harness.play(spec);
 
     std::array<std::vector<std::string>, 4> j;
@@ -102,7 +107,8 @@ TEST(ChatMatchTest, PhrasesEmojiTextsAndVoiceReachTheOthersAndBadInputDoesNot) {
         j[i] = linesOf(runs[i].eventsPath);
     }
 
-    const std::vector<std::string> mandarin = BQT_AppData::chatPhrases(1), dialect = BQT_AppData::chatPhrases(0);
+    const std::vector<std::string> mandarin = BQT_AppData::chatPhrases(1),
+                                   dialect = BQT_AppData::chatPhrases(0);
     const std::string longText = repeated("中", 84);  // 100 typed, cut to the field's 254 bytes
     const auto voices = storedVoices(harness.web()->fileDir() + "/voice");
     EXPECT_EQ(voices.size(), 2u) << "one message of each speaker in the file store";

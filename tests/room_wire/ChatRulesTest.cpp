@@ -35,7 +35,7 @@ struct Cut {
 };
 
 TEST(ChatRules, ATextIsCutBetweenCharacters) {
-    const std::string zhong = "中";             // 3 bytes
+    const std::string zhong = "中";                 // 3 bytes
     const std::string thumbs = "\xF0\x9F\x91\x8D";  // 4 bytes
     const Cut cases[] = {
         {"abc", 5, 3},
@@ -66,8 +66,8 @@ TEST(ChatRules, FreeTexts) {
     EXPECT_FALSE(isChatText(""));
     EXPECT_FALSE(isChatText("tab\there"));
     EXPECT_FALSE(isChatText("del\x7f"));
-    EXPECT_FALSE(isChatText("\xE4\xB8"));          // half of 中
-    EXPECT_FALSE(isChatText("\xE0\x80\xAF"));      // overlong
+    EXPECT_FALSE(isChatText("\xE4\xB8"));              // half of 中
+    EXPECT_FALSE(isChatText("\xE0\x80\xAF"));          // overlong
     EXPECT_FALSE(isChatText("\xF8\x88\x80\x80\x80"));  // five-byte form
 }
 

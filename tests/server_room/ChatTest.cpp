@@ -74,21 +74,20 @@ std::string longText(size_t bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerChatRefused,
-    ::testing::Values(BadChat{"languageTwo", chatBody(2, 203, "")},
-                      BadChat{"languageFF", chatBody(0xFF, 0, "你好")},
-                      BadChat{"emoji79", chatBody(1, 79, "")}, BadChat{"emoji80", chatBody(1, 80, "")},
-                      BadChat{"code150", chatBody(1, 150, "")}, BadChat{"code200", chatBody(1, 200, "")},
-                      BadChat{"code210", chatBody(1, 210, "")}, BadChat{"code255", chatBody(1, 255, "")},
-                      BadChat{"emptyText", chatBody(1, 0, "")},
-                      BadChat{"textFillingTheWholeField", chatBody(1, 0, longText(255))},
-                      BadChat{"loneContinuationByte", chatBody(1, 0, "ab\x80")},
-                      BadChat{"halfACharacterAtTheEnd", chatBody(1, 0, "你\xE5\xA5")},
-                      BadChat{"overlongSlash", chatBody(1, 0, "a\xC0\xAF")},
-                      BadChat{"encodedSurrogate", chatBody(1, 0, "\xED\xA0\x80")},
-                      BadChat{"pastTheLastCodePoint", chatBody(1, 0, "\xF4\x90\x80\x80")},
-                      BadChat{"gbkBytes", chatBody(1, 0, "\xC4\xE3\xBA\xC3")},
-                      BadChat{"newline", chatBody(1, 0, "a\nb")}, BadChat{"escape", chatBody(1, 0, "\x1b[2J")},
-                      BadChat{"c1Control", chatBody(1, 0, "a\xC2\x85")}),
+    ::testing::Values(
+        BadChat{"languageTwo", chatBody(2, 203, "")}, BadChat{"languageFF", chatBody(0xFF, 0, "你好")},
+        BadChat{"emoji79", chatBody(1, 79, "")}, BadChat{"emoji80", chatBody(1, 80, "")},
+        BadChat{"code150", chatBody(1, 150, "")}, BadChat{"code200", chatBody(1, 200, "")},
+        BadChat{"code210", chatBody(1, 210, "")}, BadChat{"code255", chatBody(1, 255, "")},
+        BadChat{"emptyText", chatBody(1, 0, "")},
+        BadChat{"textFillingTheWholeField", chatBody(1, 0, longText(255))},
+        BadChat{"loneContinuationByte", chatBody(1, 0, "ab\x80")},
+        BadChat{"halfACharacterAtTheEnd", chatBody(1, 0, "你\xE5\xA5")},
+        BadChat{"overlongSlash", chatBody(1, 0, "a\xC0\xAF")},
+        BadChat{"encodedSurrogate", chatBody(1, 0, "\xED\xA0\x80")},
+        BadChat{"pastTheLastCodePoint", chatBody(1, 0, "\xF4\x90\x80\x80")},
+        BadChat{"gbkBytes", chatBody(1, 0, "\xC4\xE3\xBA\xC3")}, BadChat{"newline", chatBody(1, 0, "a\nb")},
+        BadChat{"escape", chatBody(1, 0, "\x1b[2J")}, BadChat{"c1Control", chatBody(1, 0, "a\xC2\x85")}),
     [](const ::testing::TestParamInfo<BadChat>& i) { return std::string(i.param.name); });
 
 using ServerChat = RoomFixture;
@@ -152,8 +151,8 @@ TEST_F(ServerChat, ChatPerPlayerIsLimitedAndTheSenderIsToldOnce) {
     sendChat(t[1], chatBody(wire::VOICE_MANDARIN, 8, ""));
     EXPECT_EQ(expectChatAtAll(t, 1)[0].phraseId, 8);
     sendChat(t[1], chatBody(wire::VOICE_MANDARIN, 9, ""));
-    EXPECT_TRUE(gbkHas(
-        t[1].expectRecord<wire::SystemMessage>(wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE).text, text::kChatTooFast));
+    EXPECT_TRUE(gbkHas(t[1].expectRecord<wire::SystemMessage>(wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE).text,
+                       text::kChatTooFast));
     expectNothing(t);
 }
 
@@ -206,10 +205,10 @@ TEST_F(ServerChat, VoiceOnlyWithAFileOfTheStore) {
         t[2].send(wire::MDM_GF_GAME, wire::SUB_C_VOICE_CHAT, voiceBody(k.address));
         if (k.relayed) {
             for (int c : {0, 1, 3})
-                EXPECT_EQ(wire::getText(t[c].expectRecord<wire::VoiceChat>(wire::MDM_GF_GAME,
-                                                                          wire::SUB_S_VOICE_CHAT)
-                                            .text),
-                          k.address);
+                EXPECT_EQ(
+                    wire::getText(
+                        t[c].expectRecord<wire::VoiceChat>(wire::MDM_GF_GAME, wire::SUB_S_VOICE_CHAT).text),
+                    k.address);
         }
         expectNothing(t);
         clock_.advance(std::chrono::seconds(1));

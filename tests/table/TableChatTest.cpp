@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/render/Capture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -14,7 +15,6 @@
 #include "table/TableChatBubbles.h"
 #include "table/TableChatPanel.h"
 #include "table/TablePushToTalk.h"
-#include "engine/render/Capture.h"
 #include "tests/table/TableControllerFixture.h"
 
 namespace table_test {
@@ -217,7 +217,9 @@ TEST_F(TableChat, FreeTextIsSentCutBetweenCharactersAndAnEmptyOneIsRefused) {
     EXPECT_EQ(chatRequests()[1], "sendChat " + hundred.substr(0, 252));
 
     // Line breaks an input method adds do not travel; a text of nothing else is empty.
-    EXPECT_EQ(TableChatPanel::textToSend("a\nb\x7f\xC2\x85" "c"), "abc");
+    EXPECT_EQ(TableChatPanel::textToSend("a\nb\x7f\xC2\x85"
+                                         "c"),
+              "abc");
     EXPECT_EQ(TableChatPanel::textToSend("\n\n"), "");
 }
 

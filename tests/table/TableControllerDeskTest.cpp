@@ -7,11 +7,11 @@
 #include "engine/image/Texture2D.h"
 #include "engine/render/Capture.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Menu.h"
 #include "engine/ui/Text.h"
 #include "tests/table/TableControllerFixture.h"
 #include "tiles/BQT_CardSprite.h"
 #include "tiles/BQT_OperateNofifyControl.h"
-#include "engine/ui/Menu.h"
 
 namespace table_test {
 namespace {
@@ -211,7 +211,8 @@ TEST_F(TableControllerDesk, SeatPanelsButtonsAndCentreKeepClearOfEveryTile) {
 TEST_F(TableControllerDesk, DeskButtonsKeepClearOfTheClaimPrompt) {
     build();
     clock().step();
-    eng::RefPtr<BQT_OperateNofifyControl> prompt = eng::adoptRef(BQT_OperateNofifyControl::createWithNoAutoRelease(1));
+    eng::RefPtr<BQT_OperateNofifyControl> prompt =
+        eng::adoptRef(BQT_OperateNofifyControl::createWithNoAutoRelease(1));
     ASSERT_TRUE(prompt);
     table_->getDeskRoot()->addChild(prompt.get());
     prompt->setCardValue(0x15);
@@ -221,22 +222,24 @@ TEST_F(TableControllerDesk, DeskButtonsKeepClearOfTheClaimPrompt) {
     BQT_DeskNodes& d = table_->desk();
     // Where the buttons come in from, half way, and where they stay.
     for (int sample = 0; sample < 3; ++sample) {
-      if (sample) clock().advance(BQT_OperateNofifyControl::kSlide / 2);
-      for (eng::MenuItemSprite* button : prompt->getShownButtons()) {
-        eng::Rect box;
-        bool any = false;
-        unite(button, box, any);
-        ASSERT_TRUE(any);
-        for (eng::Node* mine : {static_cast<eng::Node*>(d.quYuButton), static_cast<eng::Node*>(d.yuYinButton),
-                                static_cast<eng::Node*>(d.functionButton)}) {
-            eng::Rect other;
-            bool some = false;
-            unite(mine, other, some);
-            EXPECT_FALSE(overlaps(box, other)) << mine->getName() << " lies under a claim button at " << box.getMinX()
-                                               << "," << box.getMinY() << " " << box.size.width << "x"
-                                               << box.size.height << " (sample " << sample << ")";
+        if (sample) clock().advance(BQT_OperateNofifyControl::kSlide / 2);
+        for (eng::MenuItemSprite* button : prompt->getShownButtons()) {
+            eng::Rect box;
+            bool any = false;
+            unite(button, box, any);
+            ASSERT_TRUE(any);
+            for (eng::Node* mine :
+                 {static_cast<eng::Node*>(d.quYuButton), static_cast<eng::Node*>(d.yuYinButton),
+                  static_cast<eng::Node*>(d.functionButton)}) {
+                eng::Rect other;
+                bool some = false;
+                unite(mine, other, some);
+                EXPECT_FALSE(overlaps(box, other))
+                    << mine->getName() << " lies under a claim button at " << box.getMinX() << ","
+                    << box.getMinY() << " " << box.size.width << "x" << box.size.height << " (sample "
+                    << sample << ")";
+            }
         }
-      }
     }
 }
 

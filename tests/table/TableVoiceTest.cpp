@@ -112,7 +112,8 @@ TEST_F(TableVoice, TheButtonShowsOnceTheKitLoggedIn) {
     build(1);
     clock().step(2);
     EXPECT_FALSE(table_->desk().yuYinButton->isVisible()) << "hidden until the login report";
-    scheduler->scheduleUpdate(this, 0, false, [](float dt) { YVSDK::YVTool::getInstance()->dispatchMsg(dt); });
+    scheduler->scheduleUpdate(this, 0, false,
+                              [](float dt) { YVSDK::YVTool::getInstance()->dispatchMsg(dt); });
     clock().step(2);
     EXPECT_TRUE(kit_->isLoginSuccess());
     EXPECT_TRUE(table_->desk().yuYinButton->isVisible());
@@ -225,7 +226,8 @@ TEST_F(TableVoice, SlidingOffArmsTheCancelAndReleasingThereDropsTheRecording) {
     for (int i = 0; i < PTT::kLevelItems; ++i) EXPECT_FALSE(shown(ptt_->levelItem(i)));
     EXPECT_EQ(hint(), PTT::kHintRelease);
     // Level reports change nothing meanwhile.
-    table_->onRecordVoiceListern(std::make_unique<YVSDK::RecordVoiceNotify>(YVSDK::RecordVoiceNotify{0}).get());
+    table_->onRecordVoiceListern(
+        std::make_unique<YVSDK::RecordVoiceNotify>(YVSDK::RecordVoiceNotify{0}).get());
     for (int i = 0; i < PTT::kLevelItems; ++i) EXPECT_FALSE(shown(ptt_->levelItem(i)));
     slide(true);
     EXPECT_FALSE(ptt_->isCancelArmed());
@@ -264,8 +266,8 @@ TEST_F(TableVoice, TheHintCountsDownFromFiveSecondsAndFifteenSecondsStopByThemse
     EXPECT_FLOAT_EQ(duck(), 1.0f);
     // The recording is 15 s of sound.
     bool ok = false;
-    const auto bytes =
-        eng::FileUtils::getInstance()->getDataFromFile(eng::FileUtils::getInstance()->getWritablePath() + PTT::kRecordFile, &ok);
+    const auto bytes = eng::FileUtils::getInstance()->getDataFromFile(
+        eng::FileUtils::getInstance()->getWritablePath() + PTT::kRecordFile, &ok);
     ASSERT_TRUE(ok);
     EXPECT_NEAR(YVSDK::wavDuration(bytes).value_or(0), 15.0, 0.1);
 }

@@ -30,7 +30,8 @@ class ChatScript {
     // False with *error for a plan it cannot read.
     static bool parse(const std::string& plan, std::vector<Step>* out, std::string* error);
 
-    ChatScript(std::vector<Step> steps, TableJournal& journal) : steps_(std::move(steps)), journal_(journal) {}
+    ChatScript(std::vector<Step> steps, TableJournal& journal)
+        : steps_(std::move(steps)), journal_(journal) {}
 
     // One frame. True while a step holds the table (the panel open, the button held): the
     // player does nothing else meanwhile.

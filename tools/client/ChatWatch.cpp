@@ -24,7 +24,8 @@ void ChatWatch::observe(BQT_NetwrokProcessCenter* table) {
         if (!text.empty() && text != text_[i]) journal_.event("bubble chair %d text %s", chair, text.c_str());
         text_[i] = text;
         const std::string emoji = onScreen(d.biaoImage[i]) ? d.biaoImage[i]->getRenderFile() : "";
-        if (!emoji.empty() && emoji != emoji_[i]) journal_.event("bubble chair %d emoji %s", chair, emoji.c_str());
+        if (!emoji.empty() && emoji != emoji_[i])
+            journal_.event("bubble chair %d emoji %s", chair, emoji.c_str());
         emoji_[i] = emoji;
         const bool horn = onScreen(d.horn[i]);
         if (horn && !horn_[i]) journal_.event("horn chair %d", chair);

@@ -94,8 +94,8 @@ void mouth(Canvas& c, int kind, float s, Rgba face) {
             break;
         default:  // wavy
             for (int i = 0; i < 4; ++i)
-                c.line(x - s * 0.16f + i * s * 0.08f, y + (i % 2 ? -1 : 1) * s * 0.03f, x - s * 0.08f + i * s * 0.08f,
-                       y + (i % 2 ? 1 : -1) * s * 0.03f, 3, kInk);
+                c.line(x - s * 0.16f + i * s * 0.08f, y + (i % 2 ? -1 : 1) * s * 0.03f,
+                       x - s * 0.08f + i * s * 0.08f, y + (i % 2 ? 1 : -1) * s * 0.03f, 3, kInk);
             break;
     }
 }
