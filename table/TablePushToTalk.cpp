@@ -135,6 +135,7 @@ void TablePushToTalk::releaseInside() {
         }
     }
     recording_ = false;
+    cancelArmed_ = false;
     elapsed_ = 0;
     finishHold();
 }
