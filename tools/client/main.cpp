@@ -22,18 +22,21 @@
 #include "engine/UserDefault.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/render/Capture.h"
+#include "platform/SettingsFile.h"
 #include "plaza/records/GameServerInfo.h"
 #include "room/BQT_RoomClientRequest.h"
-#include "session/WeChatBQT_GameControl.h"
 #include "screens/room/TableScreens.h"
 #include "session/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_SceneLoader.h"
+#include "tools/client/ChatScript.h"
 #include "tools/client/ClientLobby.h"
 #include "tools/client/ClientOptions.h"
 #include "tools/client/ReplayExport.h"
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
+#include "voice/VoiceKitBinding.h"
 
 #ifndef MJ_DEFAULT_RES_ROOT
 #define MJ_DEFAULT_RES_ROOT "."
@@ -98,6 +101,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "mj_client: %s\n%s", error.c_str(), clientUsage());
         return 2;
     }
+    {
+        std::vector<ChatScript::Step> steps;
+        if (!ChatScript::parse(o.chatPlan, &steps, &error)) {
+            fprintf(stderr, "mj_client: %s\n", error.c_str());
+            return 2;
+        }
+    }
     std::string secret;
     if (!readSecret(o.passwordFile, &secret)) {
         fprintf(stderr, "mj_client: cannot read the secret from %s\n", o.passwordFile.c_str());
@@ -132,11 +142,18 @@ int main(int argc, char** argv) {
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     audio->setCallListener([&journal](const eng::AudioEngine::Call& c) {
         if (c.op == "playMusic" || c.op == "playEffect") journal.sound(c.op, c.file, c.found);
+        if (c.op == "playEffect" && c.kind == eng::SoundKind::VoiceMessage)
+            journal.event("voice played %s", c.file.c_str());
     });
     eng::SdlAudioBackend* mixer =
         eng::enableAudioPlayback(o.sound || eng::audioPlaybackRequested(argc, argv));
     if (o.voiceLanguage >= 0) eng::UserDefault::getInstance()->setIntegerForKey("SiteID", o.voiceLanguage);
 
+    // The voice kit reads its file store's address when the launch starts it.
+    if (!o.voiceUrl.empty()) platform::KitSettings::getInstance()->set("VoiceFileUrl", o.voiceUrl);
+
+    // The stand-in voice kit, as an application build installs its kit before the launch.
+    voice::bindToPlatform();
     AppDelegate app;
     const auto launched = std::chrono::steady_clock::now();
     // What the lobby's create or join does for match k.
@@ -162,6 +179,8 @@ int main(int argc, char** argv) {
     BQT_SceneLoader::installOpeners();
     installTableScreens();
     WeChatBQT_GameControl::getInstance()->initGame();
+    // What the plaza's switch would have said.
+    WeChatBQT_GameControl::getInstance()->voicePermission = o.voice;
 
     std::vector<GameServerInfo*> servers;
     for (const ClientServer& s : o.servers) {

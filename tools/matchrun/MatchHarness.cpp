@@ -98,6 +98,12 @@ MatchHarness::~MatchHarness() {
 void MatchHarness::stopServer() {
     if (server_) server_->stop();
     server_.reset();
+    if (web_) web_->stop();
+    web_.reset();
+}
+
+std::string MatchHarness::voiceUrl() const {
+    return web_ ? "http://127.0.0.1:" + std::to_string(web_->port()) + "/voice" : "";
 }
 
 bool MatchHarness::startServer(std::string* error, uint64_t seed,
@@ -124,8 +130,19 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
             }
         }
     }
+    if (withVoiceStore_) {
+        server::web::WebSettings w;
+        w.port = 0;
+        w.storePath = storePath();
+        w.fileDir = dir_ + "/files";
+        w.threads = 8;  // four clients, each with one connection at a time
+        w.storeConnections = 4;
+        web_ = server::web::WebServer::start(w, error);
+        if (!web_) return false;
+    }
     server::room::RoomServerOptions o;
     o.host = "127.0.0.1";
+    if (web_) o.voiceAddressPrefix = voiceUrl() + "/";
     o.port = 0;
     o.serverId = 1;
     o.storePath = storePath();
@@ -170,6 +187,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         } else {
             args.insert(args.end(), {"--join-file", roomFile});
         }
+        if (web_) args.insert(args.end(), {"--voice", "--voice-url", voiceUrl()});
         args.insert(args.end(), spec.extraArgs[i].begin(), spec.extraArgs[i].end());
         runs[i].eventsPath = dir_ + "/c" + n + ".events";
         runs[i].logPath = dir_ + "/c" + n + ".log";

@@ -12,6 +12,7 @@
 
 #include "server/game/Deal.h"
 #include "server/room/RoomServer.h"
+#include "server/web/WebServer.h"
 
 struct ClientRun {
     int exitCode = -1;
@@ -41,6 +42,9 @@ public:
     explicit MatchHarness(const std::string& dir = "");
     ~MatchHarness();
 
+    // Before startServer: the web service runs too (on the same store, a free port), the room
+    // server relays only voice addresses of its file store, and every client gets its address.
+    void withVoiceStore() { withVoiceStore_ = true; }
     // The server's walls come from `seed`; tests may give the first room's first walls.
     bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
     // Starts the four runners and waits for all of them (bounded by the match's time limit);
@@ -50,12 +54,18 @@ public:
     const std::string& dir() const { return dir_; }
     std::string storePath() const { return dir_ + "/store.db"; }
     server::room::RoomServer* server() { return server_.get(); }
+    // Null without withVoiceStore().
+    server::web::WebServer* web() { return web_.get(); }
+    // "http://127.0.0.1:<port>/voice", the base the voice kit uploads to ("" without the store).
+    std::string voiceUrl() const;
     void stopServer();
 
 private:
     std::string dir_;
     bool keep_ = false;
     std::unique_ptr<server::room::RoomServer> server_;
+    std::unique_ptr<server::web::WebServer> web_;
+    bool withVoiceStore_ = false;
 };
 
 // Writes a new file that only its owner may read or write (mode 0600 from its creation).
