@@ -1,6 +1,7 @@
 #include "engine/Value.h"
 
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace eng {
@@ -28,7 +29,14 @@ int64_t Value::asInt64() const {
     switch (getType()) {
         case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
         case Type::Int: return std::get<int64_t>(v_);
-        case Type::Double: return static_cast<int64_t>(std::get<double>(v_));
+        case Type::Double: {
+            // A stored or received number may lie outside every integer: saturate, NaN is 0.
+            const double d = std::get<double>(v_);
+            if (!(d == d)) return 0;
+            if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+            if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+            return static_cast<int64_t>(d);
+        }
         case Type::String: return std::strtoll(std::get<std::string>(v_).c_str(), nullptr, 10);
         default: return 0;
     }

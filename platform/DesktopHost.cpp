@@ -52,6 +52,9 @@ DesktopHostConfig DesktopHostConfig::load() {
     c.alipayInstalled = flag(f, "AlipayInstalled", true);
     c.alipaySupported = flag(f, "AlipaySupported", true);
     c.completePayments = flag(f, "CompletePayments", false);
+    c.paymentOutcome = f.get("PaymentOutcome");
+    if (f.has("WeChatPayNotifyUrl")) c.weChatPayNotifyUrl = f.get("WeChatPayNotifyUrl");
+    if (f.has("PaymentKey")) c.paymentKey = f.get("PaymentKey");
     return c;
 }
 
@@ -117,11 +120,7 @@ void DesktopHost::callStaticVoidMethod(const JavaMethod& m, const std::vector<st
                                          p[4].c_str());
         return;
     }
-    if (!config_.completePayments || args.empty()) return;
-    if (args[0] == "1")
-        native::AppActivity_AddGold(0, 0);
-    else if (args[0] == "2")
-        native::WXPayEntryActivity_AddWechatGold(0, 0, 0);
+    pay(args);
 }
 
 void DesktopHost::approveWeChatSignIn() {

@@ -4,6 +4,8 @@
 // writable directory, and calls the native entries back as an Android host would.
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -35,6 +37,16 @@ struct DesktopHostConfig {
     bool alipaySupported = true;
     // Report payments as paid right away (until the web service confirms them).
     bool completePayments = false;
+    // How the payment stand-in ends a payment when payments are not completed at once:
+    // "" records it only, "pay" pays it and has the web service confirm it (the cards arrive
+    // through AddGold / AddWechatGold once the service credited them), "cancel" and "fail" end it
+    // with the host's text and no confirmation.
+    std::string paymentOutcome;
+    // Where a WeChat payment is confirmed (the web service's POST /pay/notify); Alipay payments
+    // are notified at the address the payment names.
+    std::string weChatPayNotifyUrl = "http://127.0.0.1:7680/pay/notify";
+    // Signs the confirmations; the web service's setting "payment_key" (never logged).
+    std::string paymentKey = "0123456789abcdef0123456789abcdef";
     // From "--room": delivered as the deep-link parameter at start.
     std::string deepLinkRoom;
 
@@ -50,6 +62,9 @@ class DesktopHost : public HostActivity {
     static constexpr const char* kCallsFile = "host_calls.jsonl";
     static constexpr const char* kSharesFile = "host_shares.jsonl";
     static constexpr const char* kPaymentsFile = "host_payments.jsonl";
+    // The host's own texts when a payment does not go through.
+    static constexpr const char* kPayCancelledText = "支付已取消";
+    static constexpr const char* kPayFailedText = "支付失败，请稍后再试";
 
     DesktopHost();
     explicit DesktopHost(DesktopHostConfig config);
@@ -65,6 +80,12 @@ class DesktopHost : public HostActivity {
     // deep link when one was given.
     void deliverStartupInfo();
 
+    // Where the host's own short texts (a cancelled or failed payment) are shown; without one
+    // they are logged and recorded only.
+    void setToastHandler(std::function<void(const std::string&)> handler) { toast_ = std::move(handler); }
+    // Payments whose confirmation is still on its way.
+    int pendingPayments() const { return pendingPayments_; }
+
     const DesktopHostConfig& config() const { return config_; }
     DesktopHostConfig& config() { return config_; }
 
@@ -73,9 +94,19 @@ class DesktopHost : public HostActivity {
 
   private:
     void approveWeChatSignIn();
+    // --- The payment stand-in (DesktopHostPayments.cpp) ---
+    void pay(const std::vector<std::string>& args);
+    void payWeChat(const std::string& prepayId);
+    void payAlipay(const std::vector<std::string>& args);
+    void sendConfirmation(const std::string& url, const std::string& body, bool weChat, const std::string& order);
+    void paymentEnded(const std::string& order, const std::string& outcome, const char* text);
 
     DesktopHostConfig config_;
     std::string code_;
+    std::function<void(const std::string&)> toast_;
+    int pendingPayments_ = 0;
+    // Answers that arrive after the host is gone find it expired.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::set<JavaMethod> methods_;
 };
 

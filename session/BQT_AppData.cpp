@@ -83,9 +83,12 @@ void BQT_AppData::saveSetting() {
 }
 
 void BQT_AppData::setChatMessageList() {
-    phrases_.clear();
-    const char* const* list = siteId_ == 1 ? kMandarinPhrases : kDialectPhrases;
-    for (int i = 0; i < 9; ++i) phrases_.emplace_back(list[i]);
+    phrases_ = chatPhrases(siteId_);
+}
+
+std::vector<std::string> BQT_AppData::chatPhrases(int language) {
+    const char* const* list = language == 1 ? kMandarinPhrases : kDialectPhrases;
+    return std::vector<std::string>(list, list + 9);
 }
 
 void BQT_AppData::preload() {

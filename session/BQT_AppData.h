@@ -61,6 +61,8 @@ class BQT_AppData {
     void setChatMessageList();
     // Phrase k (from 1) travels as chat code 200 + k.
     const std::vector<std::string>& getChatMessageList() const { return phrases_; }
+    // The nine phrases of a voice language (1 Mandarin, other values the dialect).
+    static std::vector<std::string> chatPhrases(int language);
 
     void preload();
 

@@ -15,14 +15,18 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "engine/image/TextureCache.h"
+#include "session/BQT_AppData.h"
 #include "session/DialogPresenter.h"
 #include "session/WeChatBQT_GameControl.h"
-#include "session/BQT_AppData.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_NetwrokProcessCenterTiles.h"
 #include "table/BQT_NetwrokProcessCenterVoice.h"
 #include "table/BQT_TableViewLayer.h"
+#include "table/TableChatBubbles.h"
+#include "table/TableChatPanel.h"
+#include "table/TablePushToTalk.h"
+#include "table/TableVoiceMessages.h"
 #include "voice/YVTool.h"
 
 namespace {
@@ -186,6 +190,9 @@ void BQT_NetwrokProcessCenter::removeListeners() {
 // --- Destruction ---
 
 BQT_NetwrokProcessCenter::~BQT_NetwrokProcessCenter() {
+    // A message playing or a button held must not leave the lobby's music turned down.
+    if (pushToTalk_) pushToTalk_->shutdown();
+    if (voiceMessages_) voiceMessages_->shutdown();
     if (voiceEnabled_) {
         YVSDK::YVTool* kit = YVSDK::YVTool::getInstance();
         kit->cpLogout();

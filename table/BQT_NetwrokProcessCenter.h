@@ -6,8 +6,9 @@
 // dice, ci tile, animations, settings list, invitations) and decides what drops, silence, the back
 // key and the exit buttons do. At most one exists; GetInstance names it.
 //
-// Screens that live elsewhere (round result, dissolve vote, chat) are reached through
-// BQT_TableHooks. Main thread only.
+// Chat and voice messages (the chat panel, the seat bubbles, push-to-talk and the playback of the
+// others' messages) are the Table* helpers the controller owns. Screens that live elsewhere (round
+// result, dissolve vote, colour chooser) are reached through BQT_TableHooks. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,10 @@ class BQT_TableViewLayer;
 class GameServerInfo;
 class GlobalUserData;
 class BQT_GameMessage;
+class TableChatBubbles;
+class TableChatPanel;
+class TablePushToTalk;
+class TableVoiceMessages;
 
 // A player as the table saw him at the last game start or restore.
 struct BQT_TablePlayerRecord {
@@ -55,7 +60,16 @@ class BQT_NetwrokProcessCenter : public eng::Layer,
                                  public BQT_TableMessageRoutes,
                                  public BQT_TileLayerHost,
                                  public BQT_TableColorTarget,
-                                 public YVSDK::YVLoginListern {
+                                 public YVSDK::YVLoginListern,
+                                 public YVSDK::YVRecordVoiceListern,
+                                 public YVSDK::YVStopRecordListern,
+                                 public YVSDK::YVUpLoadFileListern,
+                                 public YVSDK::YVDownloadVoiceListern,
+                                 public YVSDK::YVFinishPlayListern,
+                                 public YVSDK::YVReConnectListern,
+                                 public YVSDK::YVFlowListern,
+                                 public YVSDK::YVFinishSpeechListern,
+                                 public YVSDK::YVDownLoadFileListern {
   public:
     static constexpr int kSeats = 4;
     static constexpr float kSilenceSeconds = 30.0f;
@@ -216,8 +230,31 @@ class BQT_NetwrokProcessCenter : public eng::Layer,
     // A head pressed (true) or let go (false) at a view position.
     void clickheadEvent(int position, bool pressed);
 
-    // --- Voice kit ---
+    // --- Chat and voice messages ---
+    // A free text at the sender's seat.
+    void displayUserChat(uint16_t chair, const std::string& text);
+    // Quick phrase code (201..209) at the sender's seat, spoken in his language and gender.
+    void displayUserSayQuyu(uint16_t chair, uint8_t code);
+    // Another player's voice message began (true) or ended: his horn, and the sounds ducked.
+    void displayUserSpeaking(int chair, bool speaking);
+    // Builds the push-to-talk overlay (private rooms, once the desk is loaded).
+    void initAudio();
+    TableChatPanel* getChatPanel() const { return chatPanel_.get(); }
+    TablePushToTalk* getPushToTalk() const { return pushToTalk_.get(); }
+    TableVoiceMessages* getVoiceMessages() const { return voiceMessages_.get(); }
+    bool isVoiceEnabled() const { return voiceEnabled_; }
+
+    // --- Voice kit reports ---
     void onLoginListern(YVSDK::LoginResponse* response) override;
+    void onRecordVoiceListern(YVSDK::RecordVoiceNotify* r) override;
+    void onStopRecordListern(YVSDK::RecordStopNotify* r) override;
+    void onUpLoadFileListern(YVSDK::UpLoadFileRespond* r) override;
+    void onDownloadVoiceListern(YVSDK::DownloadVoiceRespond* r) override;
+    void onFinishPlayListern(YVSDK::StartPlayVoiceRespond* r) override;
+    void onReConnectListern(YVSDK::ReconnectionNotify* r) override;
+    void onFlowListern(YVSDK::YunvaflowRespond* r) override;
+    void onFinishSpeechListern(YVSDK::SpeechStopRespond*) override {}
+    void onDownLoadFileListern(YVSDK::DownLoadFileRespond*) override {}
 
     // --- State, for the room view, the result screens and tests ---
     int getOwnChair() const { return ownChair_; }
@@ -251,6 +288,8 @@ class BQT_NetwrokProcessCenter : public eng::Layer,
     void removeListeners();
     void addKeyboardListener();
     void loginVoice();
+    void buildChat();
+    void bindChatWidgets();
 
     // The hand.
     void playGameEndSound(const BQT_GameEndInfo* end);
@@ -304,6 +343,10 @@ class BQT_NetwrokProcessCenter : public eng::Layer,
     int deskColor_ = 0;
     int cardColor_ = 0;
     bool voiceEnabled_ = false;
+    std::unique_ptr<TableChatBubbles> bubbles_;
+    std::unique_ptr<TableChatPanel> chatPanel_;
+    std::unique_ptr<TablePushToTalk> pushToTalk_;
+    std::unique_ptr<TableVoiceMessages> voiceMessages_;
     eng::Vec2 zTextPosition_, cTextPosition_;
 
     std::vector<eng::EventListener*> listeners_;  // retained

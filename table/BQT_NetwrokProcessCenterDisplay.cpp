@@ -87,6 +87,8 @@ void BQT_NetwrokProcessCenter::loadDeskView() {
             root->addChild(tiles);
     }
     bindDeskWidgets();
+    buildChat();
+    bindChatWidgets();
     BQT_TableHooks::requestShareTexts();
 }
 

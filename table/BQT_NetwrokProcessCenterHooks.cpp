@@ -10,7 +10,6 @@ namespace {
 struct Slots {
     RoundResultPresenter roundResult;
     VotePresenter vote;
-    ChatPresenter chat;
     std::function<eng::Node*()> colorChooser;
     std::function<void()> shareTexts;
     std::function<void(int)> vibrator;
@@ -46,24 +45,6 @@ eng::Node* createVoteScreen(bool buttonsShown) {
 
 void loadVoteStatus(eng::Node* screen, WeChatBQT_DismissGameInfo* status) {
     if (slots().vote.load) slots().vote.load(screen, status);
-}
-
-void setChatPresenter(ChatPresenter presenter) {
-    slots().chat = std::move(presenter);
-}
-
-void chatReceived(BQT_NetwrokProcessCenter* table, BQT_GameUserChat* chat) {
-    if (slots().chat.received)
-        slots().chat.received(table, chat);
-    else
-        ENG_LOG("chat: no chat display installed");
-}
-
-void openChatPanel(BQT_NetwrokProcessCenter* table) {
-    if (slots().chat.openPanel)
-        slots().chat.openPanel(table);
-    else
-        ENG_LOG("chat: no chat panel installed");
 }
 
 void setColorChooserMaker(std::function<eng::Node*()> maker) {

@@ -1,6 +1,6 @@
 #pragma once
-// The screens the table opens that live elsewhere: the round result, the dissolve vote, the chat
-// panel, the colour chooser and the share texts. Each is a slot that the screen's owner fills; an empty slot only logs.
+// The screens the table opens that live elsewhere: the round result, the dissolve vote, the
+// colour chooser and the share texts. Each is a slot that the screen's owner fills; an empty slot only logs.
 // Slots stay installed for the whole run (tests reset them).
 
 #include <cstdint>
@@ -11,7 +11,6 @@ class Node;
 }
 class BQT_NetwrokProcessCenter;
 class BQT_GameEndInfo;
-class BQT_GameUserChat;
 class WeChatBQT_DismissGameInfo;
 
 namespace BQT_TableHooks {
@@ -32,15 +31,6 @@ void setVotePresenter(VotePresenter presenter);
 // Null when no presenter is installed.
 eng::Node* createVoteScreen(bool buttonsShown);
 void loadVoteStatus(eng::Node* screen, WeChatBQT_DismissGameInfo* status);
-
-// Chat at the table: a received chat record (the dispatcher owns it) and the "QuYuButton" press.
-struct ChatPresenter {
-    std::function<void(BQT_NetwrokProcessCenter* table, BQT_GameUserChat* chat)> received;
-    std::function<void(BQT_NetwrokProcessCenter* table)> openPanel;
-};
-void setChatPresenter(ChatPresenter presenter);
-void chatReceived(BQT_NetwrokProcessCenter* table, BQT_GameUserChat* chat);
-void openChatPanel(BQT_NetwrokProcessCenter* table);
 
 // The table and tile colour chooser: a new one (autoreleased) for the table to show.
 void setColorChooserMaker(std::function<eng::Node*()> maker);

@@ -11,8 +11,10 @@
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterRequests.h"
 #include "table/BQT_TableViewLayer.h"
+#include "table/TablePushToTalk.h"
 
 void BQT_NetwrokProcessCenter::update(float dt) {
+    if (pushToTalk_) pushToTalk_->update(dt);
     if (reconnectPending_) {
         reconnectWait_ += dt;
         if (reconnectWait_ >= kWatchdogReconnectDelay) {

@@ -364,13 +364,3 @@ void BQT_NetwrokProcessCenter::clickheadEvent(int position, bool pressed) {
     else
         displayUserIp(pressed);
 }
-
-void BQT_NetwrokProcessCenter::onUserVoiceChat(uint16_t chair, const std::string& address) {
-    // Voice playback belongs to the chat display; the table only ignores what it must ignore.
-    if (!voiceEnabled_ || chair == ownChair_) return;
-    ENG_LOG("voice message from chair %u (%zu bytes of address)", unsigned(chair), address.size());
-}
-
-void BQT_NetwrokProcessCenter::userChatMessage(eng::EventCustom* event) {
-    if (auto* chat = BQT_recordOf<BQT_GameUserChat>(event)) BQT_TableHooks::chatReceived(this, chat);
-}

@@ -4,16 +4,17 @@
 #include <cstdio>
 
 #include "app/share/SundryShare.h"
+#include "app/ui/DialogKit.h"
 #include "engine/Log.h"
 #include "engine/layout/ActionTimeline.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
-#include "app/ui/DialogKit.h"
-#include "session/WeChatBQT_GameControl.h"
 #include "session/BQT_AppData.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "table/BQT_NetwrokProcessCenterHooks.h"
 #include "table/BQT_NetwrokProcessCenterUtil.h"
+#include "table/TableChatPanel.h"
 
 using bqt_table::format;
 using bqt_table::setText;
@@ -36,7 +37,7 @@ void BQT_NetwrokProcessCenter::onClickButtonCallback(eng::Ref* sender) {
     if (name == "FunctionButton") {
         openSettingsList();
     } else if (name == "QuYuButton") {
-        BQT_TableHooks::openChatPanel(this);
+        if (chatPanel_) chatPanel_->open();
     } else if (name == "JieSanButton") {
         onDissolveButton();
     } else if (name == "InviteButton") {

@@ -1,18 +1,18 @@
 #include "table/BQT_NetwrokProcessCenterVoice.h"
 
 #include "app/text/SundryText.h"
+#include "engine/Log.h"
 #include "engine/NotificationCenter.h"
-#include "engine/UserDefault.h"
+#include "engine/Value.h"
+#include "platform/SettingsFile.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 
 namespace BQT_TableVoice {
-namespace {
-// Used until the build supplies its own suffix.
-constexpr const char* kDefaultSuffix = "bqtvoice01";
-}  // namespace
 
 std::string identityFor(const std::string& userIdText) {
-    const std::string suffix = eng::UserDefault::getInstance()->getStringForKey(kSuffixKey, kDefaultSuffix);
+    // A setting shipped with the build (KitCfg.xml), never a value written in the code.
+    const std::string suffix = platform::KitSettings::getInstance()->get(kSuffixSetting);
+    if (suffix.empty()) ENG_LOGW("voice: no identity suffix in the kit settings");
     return Sundry::MD5Hex(userIdText + suffix);
 }
 
@@ -20,11 +20,14 @@ void registerObservers(BQT_NetwrokProcessCenter* table) {
     eng::NotificationCenter* nc = eng::NotificationCenter::getInstance();
     nc->addObserver(
         table, [table](eng::Ref*) { table->displayAudioBtn(true); }, kLoginSuccess);
-    // Playback bubbles are the chat display's; the table only keeps the observers registered.
+    auto chairIn = [](eng::Ref* object) {
+        auto* d = dynamic_cast<eng::Dictionary*>(object);
+        return d && d->has(kChairKey) ? d->getInt(kChairKey) : -1;
+    };
     nc->addObserver(
-        table, [](eng::Ref*) {}, kBeginPlay);
+        table, [table, chairIn](eng::Ref* o) { table->displayUserSpeaking(chairIn(o), true); }, kBeginPlay);
     nc->addObserver(
-        table, [](eng::Ref*) {}, kFinishPlay);
+        table, [table, chairIn](eng::Ref* o) { table->displayUserSpeaking(chairIn(o), false); }, kFinishPlay);
 }
 
 }  // namespace BQT_TableVoice

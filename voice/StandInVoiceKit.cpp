@@ -198,7 +198,8 @@ void StandInVoiceKit::startPlayback(const std::string& file, const std::string&)
     bool ok = false;
     const auto bytes = eng::FileUtils::getInstance()->getDataFromFile(file, &ok);
     playLeft_ = wavDuration(bytes).value_or(kUnknownDuration);
-    effectId_ = eng::AudioEngine::getInstance()->playEffect(file, false);
+    // Another player speaking: heard at full volume while the game's sounds are ducked.
+    effectId_ = eng::AudioEngine::getInstance()->playEffect(file, false, eng::SoundKind::VoiceMessage);
 }
 
 void StandInVoiceKit::endPlayback(int result, const std::string& msg) {

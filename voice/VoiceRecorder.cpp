@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace YVSDK {
@@ -60,7 +61,9 @@ MicrophoneRecorder::~MicrophoneRecorder() {
 bool MicrophoneRecorder::start(unsigned sampleRate) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
-    if (SDL_GetNumAudioDevices(1) <= 0) {
+    // The dummy driver's capture device hears nothing in wall-clock time: no microphone at all.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if ((driver && std::string(driver) == "dummy") || SDL_GetNumAudioDevices(1) <= 0) {
         close();
         return false;
     }

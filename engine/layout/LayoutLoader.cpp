@@ -39,6 +39,15 @@ std::string str(const Json& o, const char* key, const std::string& def = "") {
 float num(const Json& o, const char* key, float def) {
     return o.HasMember(key) && o[key].IsNumber() ? o[key].GetFloat() : def;
 }
+// A whole number of a layout (tags, orders, frames, lengths), kept within what an int holds:
+// a file may say anything.
+int whole(const Json& o, const char* key, int def) {
+    if (!o.HasMember(key) || !o[key].IsNumber()) return def;
+    return static_cast<int>(std::clamp(o[key].GetDouble(), -1e9, 1e9));
+}
+uint8_t byteOf(const Json& o, const char* key, int def) {
+    return static_cast<uint8_t>(std::clamp(whole(o, key, def), 0, 255));
+}
 bool flag(const Json& o, const char* key, bool def) {
     return o.HasMember(key) && o[key].IsBool() ? o[key].GetBool() : def;
 }
@@ -61,7 +70,9 @@ bool color(const Json& o, const char* key, Color4B& c) {
     if (!o.HasMember(key) || !o[key].IsArray()) return false;
     const Json& v = o[key];
     if (v.Size() < 3) return false;
-    auto at = [&](unsigned i) { return uint8_t(std::clamp(v[i].IsNumber() ? v[i].GetInt() : 0, 0, 255)); };
+    auto at = [&](unsigned i) {
+        return uint8_t(std::clamp(v[i].IsNumber() ? v[i].GetDouble() : 0.0, 0.0, 255.0));
+    };
     c = Color4B(at(0), at(1), at(2), v.Size() > 3 ? at(3) : 255);
     return true;
 }
@@ -107,7 +118,7 @@ void panelProps(ui::Layout* p, const Json& o, const Context& ctx) {
             p->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
             p->setBackGroundColor(rgb(c));
         }
-        p->setBackGroundColorOpacity(uint8_t(num(o, "backgroundOpacity", 255)));
+        p->setBackGroundColorOpacity(byteOf(o, "backgroundOpacity", 255));
     }
     const std::string img = str(o, "backgroundImage");
     if (!img.empty()) ctx.picture(p->setBackGroundImage(img, resType(o)), img);
@@ -196,7 +207,7 @@ const std::unordered_map<std::string, Builder>& builders() {
              if (color(o, "textColor", c)) f->setTextColor(c);
              if (has(o, "maxLength")) {
                  f->setMaxLengthEnabled(true);
-                 f->setMaxLength(int(num(o, "maxLength", 0)));
+                 f->setMaxLength(whole(o, "maxLength", 0));
              }
              f->setPasswordEnabled(flag(o, "password", false));
              f->setString(str(o, "text"));
@@ -318,10 +329,10 @@ void commonProps(Node* n, const Json& o) {
     }
     n->setRotation(num(o, "rotation", n->getRotation()));
     n->setVisible(flag(o, "visible", true));
-    if (has(o, "opacity")) n->setOpacity(uint8_t(std::clamp(int(num(o, "opacity", 255)), 0, 255)));
+    if (has(o, "opacity")) n->setOpacity(byteOf(o, "opacity", 255));
     Color4B c;
     if (color(o, "color", c)) n->setColor(rgb(c));
-    if (has(o, "tag")) n->setTag(int(num(o, "tag", -1)));
+    if (has(o, "tag")) n->setTag(whole(o, "tag", -1));
     if (has(o, "name")) n->setName(str(o, "name"));
     n->setCascadeOpacityEnabled(flag(o, "cascadeOpacity", n->isCascadeOpacityEnabled()));
     if (auto* w = dynamic_cast<ui::Widget*>(n)) {
@@ -356,7 +367,7 @@ Node* buildNode(const Json& o, const std::string& parentPath, const std::string&
         for (const Json& c : o["children"].GetArray()) {
             Node* child = buildNode(c, ctx.path, file);
             if (!child) return nullptr;
-            n->addChild(child, int(num(c, "z", 0)));
+            n->addChild(child, whole(c, "z", 0));
         }
     }
     return n;
@@ -375,7 +386,7 @@ bool readTrack(const Json& t, TimelineTrack& out) {
     for (const Json& k : t["keys"].GetArray()) {
         if (!k.IsObject()) continue;
         TimelineKey key;
-        key.frame = int(num(k, "frame", 0));
+        key.frame = whole(k, "frame", 0);
         key.linear =
             str(k, "tween", "linear") != "none" && out.property != P::Visible && out.property != P::Texture;
         if (k.HasMember("value")) {
@@ -417,18 +428,18 @@ std::shared_ptr<const TimelineData> readTimeline(const Json& t, const std::strin
     if (t.HasMember("events") && t["events"].IsArray()) {
         for (const Json& e : t["events"].GetArray()) {
             if (!e.IsObject()) continue;
-            data->events.push_back({int(num(e, "frame", 0)), str(e, "name"), str(e, "target")});
+            data->events.push_back({whole(e, "frame", 0), str(e, "name"), str(e, "target")});
             last = std::max(last, data->events.back().frame);
         }
     }
     if (t.HasMember("animations") && t["animations"].IsArray()) {
         for (const Json& a : t["animations"].GetArray()) {
             if (!a.IsObject()) continue;
-            data->animations.push_back({str(a, "name"), int(num(a, "start", 0)), int(num(a, "end", 0))});
+            data->animations.push_back({str(a, "name"), whole(a, "start", 0), whole(a, "end", 0)});
             last = std::max(last, data->animations.back().end);
         }
     }
-    data->duration = int(num(t, "duration", float(last)));
+    data->duration = whole(t, "duration", last);
     return data;
 }
 

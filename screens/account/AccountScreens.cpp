@@ -3,6 +3,7 @@
 #include "app/host/HostEntries.h"
 #include "app/startup/LB_LoadingScene.h"
 #include "screens/account/LB_FirstLoginScene.h"
+#include "screens/account/LobbyOpenedScreens.h"
 #include "screens/room/TableScreens.h"
 #include "screens/room/WeChatBQT_LobbyScene.h"
 #include "session/DialogPresenter.h"
@@ -16,4 +17,5 @@ void installAccountScreens() {
     hooks.weChatCode = [](const std::string& code) { LB_FirstLoginScene::onWeChatCode(code); };
     hooks.showAlert = [](const std::string& text) { session::showAlert(text); };
     LB_WebService::installHostHook();
+    installLobbyOpenedScreens();
 }

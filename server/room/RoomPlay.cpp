@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "room/wire/ChatRules.h"
 #include "server/room/EventLog.h"
 #include "server/room/GbkText.h"
 #include "server/room/RoomLog.h"
@@ -110,27 +111,68 @@ void RoomService::onDismissVote(Session& s, const wire::DismissConfirmRequest& r
 
 void RoomService::onChat(Session& s, const wire::ChatRequest& req) {
     Room& room = *roomOf(s);
+    if (!wire::isKnownVoiceLanguage(req.voiceLanguage)) {
+        strike(s, "chat in an unknown voice language");
+        return;
+    }
+    if (!wire::isKnownChatCode(req.phraseId)) {
+        strike(s, "chat with an unknown phrase or emoji");
+        return;
+    }
     wire::UserChat chat;
     chat.chairId = s.chair;
     chat.voiceLanguage = req.voiceLanguage;
     chat.phraseId = req.phraseId;
-    chat.text = req.text;
-    chat.text.back() = 0;  // a relayed text always ends inside its field
+    // A phrase or an emoji carries no text; a free text goes on as clean UTF-8, zero-filled.
+    if (req.phraseId == wire::CHAT_FREE_TEXT) {
+        const std::string text = wire::getText(req.text);
+        if (text.size() > wire::CHAT_TEXT_MAX_BYTES) {
+            strike(s, "chat text without its terminator");
+            return;
+        }
+        if (!wire::isChatText(text)) {
+            strike(s, "chat text empty, not UTF-8 or with control characters");
+            return;
+        }
+        wire::setText(chat.text, text);
+    }
+    if (!chatAllowed(s)) return;
+    ROOM_DEBUG("room %u: chair %u chats (code %u)", room.number, s.chair, req.phraseId);
     toTable(room, wire::MDM_GF_GAME, wire::SUB_S_USER_CHAT, wire::encode(chat));
 }
 
 void RoomService::onVoice(Session& s, const wire::VoiceChatRequest& req) {
     Room& room = *roomOf(s);
+    const std::string address = wire::getText(req.text);
+    if (!wire::isVoiceAddressText(address)) {
+        strike(s, "voice address empty, too long or not printable");
+        return;
+    }
     const std::string& prefix = options_.voiceAddressPrefix;
-    if (!prefix.empty() && wire::getText(req.text).rfind(prefix, 0) != 0) {
+    if (!prefix.empty() && !wire::isStoreVoiceAddress(address, prefix)) {
         strike(s, "voice address outside the file store");
         return;
     }
+    if (!chatAllowed(s)) return;
     wire::VoiceChat voice;
     voice.chairId = s.chair;
-    voice.text = req.text;
-    voice.text.back() = 0;
+    wire::setText(voice.text, address);
     toTable(room, wire::MDM_GF_GAME, wire::SUB_S_VOICE_CHAT, wire::encode(voice), s.conn);
+}
+
+bool RoomService::chatAllowed(Session& s) {
+    switch (chat_.take(s.userId, options_.clock->now())) {
+        case ChatLimiter::Verdict::Relay:
+            return true;
+        case ChatLimiter::Verdict::RefuseTell:
+            ROOM_INFO("conn %llu user %u: chat over the limit, told", static_cast<unsigned long long>(s.conn),
+                      s.userId);
+            sendSystem(s.conn, wire::SMT_ALERT, text::kChatTooFast);
+            return false;
+        case ChatLimiter::Verdict::Refuse:
+            break;
+    }
+    return false;
 }
 
 // --- Events ---

@@ -12,7 +12,10 @@ namespace server::room {
 namespace wire = ::room::wire;
 
 RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGateway& store)
-    : options_(std::move(options)), net_(transport), store_(store) {
+    : options_(std::move(options)),
+      net_(transport),
+      store_(store),
+      chat_(options_.limits.chatRate, options_.limits.chatBurst) {
     if (!options_.deals) options_.deals = systemDeals();
     if (!options_.floodClock) options_.floodClock = options_.clock;
 }

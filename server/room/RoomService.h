@@ -18,6 +18,7 @@
 
 #include "room/wire/RoomMessages.h"
 #include "server/game/Events.h"
+#include "server/room/ChatLimiter.h"
 #include "server/room/Room.h"
 #include "server/room/ServiceOptions.h"
 #include "server/room/Session.h"
@@ -113,6 +114,8 @@ class RoomService {
     void onDismissVote(Session& s, const ::room::wire::DismissConfirmRequest& req);
     void onChat(Session& s, const ::room::wire::ChatRequest& req);
     void onVoice(Session& s, const ::room::wire::VoiceChatRequest& req);
+    // Whether the chat limit lets this message of the player through (he is told when not).
+    bool chatAllowed(Session& s);
     // Takes the match's events and sends each to the chairs that may see it; `skip` has just
     // received a full snapshot.
     void deliver(Room& room, ConnId skip = 0);
@@ -134,6 +137,7 @@ class RoomService {
     std::map<std::uint32_t, std::unique_ptr<Room>> rooms_;
     std::vector<bool> tablesInUse_;
     std::vector<std::uint32_t> toErase_;
+    ChatLimiter chat_;
 };
 
 }  // namespace server::room

@@ -25,6 +25,9 @@ struct ServiceLimits {
     double floodBurst = 300;
     // Refused requests after which a connection is dropped.
     int maxStrikes = 30;
+    // Chat and voice messages per player: the average rate and the burst allowed above it.
+    double chatRate = 1;
+    double chatBurst = 5;
 };
 
 struct ServiceOptions {

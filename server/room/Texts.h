@@ -24,6 +24,8 @@ inline constexpr const char* kInOtherRoom = "您已经在其他房间中，请�
 inline constexpr const char* kRoomNotFound = "房间不存在或已经解散";
 inline constexpr const char* kRoomFull = "房间人数已满";
 inline constexpr const char* kRoomOnOtherServer = "该房间不在当前服务器，请重新进入";
+// To a player who talks faster than the chat limit.
+inline constexpr const char* kChatTooFast = "您发言太频繁了，请稍后再说";
 // Table system messages; the client recognises "房间已经解散" in the owner's dissolve.
 inline constexpr const char* kDissolvedByOwner = "房主解散了房间，房间已经解散";
 inline constexpr const char* kRoomClosed = "房间已经解散";

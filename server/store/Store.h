@@ -165,6 +165,10 @@ class Store {
     Status saveProduct(const ProductRecord& product);
     // A new order (with a random, unguessable id) for a product.
     Result<OrderRecord> createOrder(std::uint32_t userId, const ProductRecord& product, int kindId);
+    // An order under an id the payment provider made (Alipay's trade number): Conflict when an
+    // order of that id exists already, NotFound when there is no such user.
+    Result<OrderRecord> createOrderWithId(const std::string& orderId, std::uint32_t userId,
+                                          const ProductRecord& product, int kindId);
     Result<OrderRecord> findOrder(const std::string& orderId);
     // Marks a paid order and adds its cards, exactly once: Ok the first time; Conflict when it
     // was confirmed before (nothing added); NotFound for an unknown order; Refused when the

@@ -96,6 +96,29 @@ Result<OrderRecord> Store::createOrder(std::uint32_t userId, const ProductRecord
     return R::error("no free order id");
 }
 
+Result<OrderRecord> Store::createOrderWithId(const std::string& orderId, std::uint32_t userId,
+                                             const ProductRecord& product, int kindId) {
+    using R = Result<OrderRecord>;
+    OrderRecord o;
+    o.orderId = orderId;
+    o.userId = userId;
+    o.productId = product.productId;
+    o.price = product.price;
+    o.cards = product.cards;
+    o.kindId = kindId;
+    o.createdAt = now();
+    Statement s(db_,
+                "INSERT INTO orders (order_id, user_id, product_id, price, cards, kind_id, paid, created_at) "
+                "VALUES (?,?,?,?,?,?,0,?)");
+    s.bind(1, o.orderId).bind(2, userId).bind(3, o.productId).bind(4, o.price).bind(5, o.cards);
+    s.bind(6, kindId).bind(7, o.createdAt);
+    const int rc = s.exec();
+    if (rc == SQLITE_DONE) return o;
+    if (rc == SQLITE_CONSTRAINT_FOREIGNKEY) return R::notFound();
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) return R::fail(StoreResult::Conflict, "an order of that id exists");
+    return sql::failure<OrderRecord>(s, rc);
+}
+
 Result<OrderRecord> Store::findOrder(const std::string& orderId) {
     const std::string text = std::string("SELECT ") + kOrderColumns + " FROM orders WHERE order_id = ?";
     Statement s(db_, text.c_str());

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "room/wire/ChatRules.h"
 #include "server/web/Params.h"
 #include "server/web/WebLog.h"
 
@@ -115,10 +116,8 @@ bool parseAvatarPath(std::string_view rest, std::uint32_t* userId, std::uint32_t
 }
 
 bool isVoiceName(std::string_view name) {
-    if (name.size() < 5) return false;
-    const std::string_view ext = name.substr(name.size() - 4);
-    if (ext != ".wav" && ext != ".amr") return false;
-    return params::token(std::string(name.substr(0, name.size() - 4)), 64, "-_");
+    // The room servers relay only addresses of this shape, so both read the one rule.
+    return ::room::wire::isVoiceFileName(name);
 }
 
 FileStore::FileStore(std::string dir, FileLimits limits) : dir_(std::move(dir)), limits_(limits) {

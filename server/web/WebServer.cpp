@@ -123,6 +123,7 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::st
     http.Post(kServicePath, handler);
     http.Get(kServicePath, handler);
     http.Post("/pay/notify", handler);
+    http.Post(kAlipayNotifyPath, handler);
     http.Get(R"(/avatar/.*)", handler);
     http.Put(R"(/avatar/.*)", handler);
     http.Post(R"(/avatar/.*)", handler);

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <optional>
 #include <set>
 
 #include "server/web/Crypto.h"
 #include "server/web/Json.h"
+#include "server/web/OperationHandlers.h"
 #include "server/web/Operations.h"
 #include "server/web/Params.h"
 #include "server/web/SoapEnvelope.h"
@@ -65,6 +67,12 @@ std::string paymentSignature(const std::string& key, const std::string& prepayId
     return hmacSha256Hex(key, "prepay_id=" + prepayId + "&total_fee=" + std::to_string(totalFee));
 }
 
+std::string alipaySignature(const std::string& key, const std::string& tradeNo, std::int64_t totalAmount,
+                            std::uint32_t userId, const std::string& subject) {
+    return hmacSha256Hex(key, "out_trade_no=" + tradeNo + "&subject=" + subject + "&total_amount=" +
+                                  std::to_string(totalAmount) + "&user_id=" + std::to_string(userId));
+}
+
 WebService::WebService(const WebSettings& settings, StorePool& pool, FileStore& files)
     : settings_(settings), pool_(pool), files_(files) {}
 
@@ -74,7 +82,7 @@ std::int64_t WebService::now() const {
 
 std::size_t WebService::bodyLimit(std::string_view path) const {
     if (path == kServicePath) return settings_.maxSoapBytes;
-    if (path == "/pay/notify") return kMaxPaymentBytes;
+    if (path == "/pay/notify" || path == kAlipayNotifyPath) return kMaxPaymentBytes;
     if (startsWith(path, "/avatar/")) return settings_.maxAvatarBytes;
     if (startsWith(path, "/voice/")) return settings_.maxVoiceBytes;
     return 0;
@@ -88,6 +96,10 @@ HttpAnswer WebService::handle(const HttpRequest& r) {
     if (r.path == "/pay/notify") {
         if (r.method != "POST") return plain(405, "POST only");
         return paymentNotify(r);
+    }
+    if (r.path == kAlipayNotifyPath) {
+        if (r.method != "POST") return plain(405, "POST only");
+        return alipayNotify(r);
     }
     if (startsWith(r.path, "/avatar/")) return avatar(r);
     if (startsWith(r.path, "/voice/")) return voice(r);
@@ -183,29 +195,116 @@ HttpAnswer WebService::paymentNotify(const HttpRequest& r) {
                  static_cast<long long>(totalFee));
         return paymentAnswer(400, false, "amount is not the order's price");
     }
+    return confirm(prepayId, static_cast<int>(std::min<std::int64_t>(totalFee / 100, INT32_MAX)), r.peer);
+}
+
+HttpAnswer WebService::confirm(const std::string& orderId, int paidPrice, const std::string& peer) {
     auto lease = pool_.take();
-    auto done =
-        lease->confirmOrder(prepayId, static_cast<int>(std::min<std::int64_t>(totalFee / 100, INT32_MAX)));
+    auto done = lease->confirmOrder(orderId, paidPrice);
     switch (done.status()) {
         case store::StoreResult::Ok:
-            WEB_INFO("payment: order %s paid, user %u now has %d room cards", prepayId.c_str(),
+            WEB_INFO("payment: order %s paid, user %u now has %d room cards", orderId.c_str(),
                      done->order.userId, done->roomCards);
             return paymentAnswer(200, true, nullptr, true, done->roomCards);
         case store::StoreResult::Conflict:
-            WEB_WARN("payment: order %s confirmed again from %s: nothing added", prepayId.c_str(),
-                     r.peer.c_str());
+            WEB_WARN("payment: order %s confirmed again from %s: nothing added", orderId.c_str(),
+                     peer.c_str());
             return paymentAnswer(200, true, nullptr, false);
         case store::StoreResult::NotFound:
-            WEB_WARN("payment: confirmation of unknown order %s from %s", prepayId.c_str(), r.peer.c_str());
+            WEB_WARN("payment: confirmation of unknown order %s from %s", orderId.c_str(), peer.c_str());
             return paymentAnswer(404, false, "no such order");
         case store::StoreResult::Refused:
-            WEB_WARN("payment: order %s confirmed with a wrong amount: nothing added", prepayId.c_str());
+            WEB_WARN("payment: order %s confirmed with a wrong amount: nothing added", orderId.c_str());
             return paymentAnswer(400, false, "amount is not the order's price");
         default:
-            WEB_WARN("payment: order %s not confirmed, the store failed: %s", prepayId.c_str(),
+            WEB_WARN("payment: order %s not confirmed, the store failed: %s", orderId.c_str(),
                      done.error().c_str());
             return paymentAnswer(503, false, "try again");
     }
+}
+
+// Alipay pays without an order made by the service: the notification names the provider's trade
+// number, the payer, the amount and the subject the client wrote ("购买" + cards + " 张"). The
+// order is made from the product of that price and card count under the trade number, then
+// confirmed as any order is, so a repeated notification credits nothing.
+HttpAnswer WebService::alipayNotify(const HttpRequest& r) {
+    if (r.body.size() > kMaxPaymentBytes) return paymentAnswer(413, false, "too large");
+    rapidjson::Document doc;
+    doc.Parse(r.body.data(), r.body.size());
+    if (doc.HasParseError() || !doc.IsObject()) return paymentAnswer(400, false, "not a JSON object");
+    auto trade = doc.FindMember("out_trade_no");
+    auto amount = doc.FindMember("total_amount");
+    auto user = doc.FindMember("user_id");
+    auto subject = doc.FindMember("subject");
+    auto sign = doc.FindMember("sign");
+    auto end = doc.MemberEnd();
+    if (trade == end || !trade->value.IsString() || amount == end || !amount->value.IsInt64() ||
+        user == end || !user->value.IsUint() || subject == end || !subject->value.IsString() || sign == end ||
+        !sign->value.IsString())
+        return paymentAnswer(400, false, "needs out_trade_no, total_amount, user_id, subject and sign");
+    const std::string tradeNo(trade->value.GetString(), trade->value.GetStringLength());
+    const std::string subjectText(subject->value.GetString(), subject->value.GetStringLength());
+    const std::int64_t price = amount->value.GetInt64();
+    const std::uint32_t userId = user->value.GetUint();
+    if (!params::token(tradeNo, 64, "-_") || tradeNo.size() < 8)
+        return paymentAnswer(400, false, "bad out_trade_no");
+    const std::string signature(sign->value.GetString(), sign->value.GetStringLength());
+    if (!sameSecret(signature, alipaySignature(settings_.paymentKey, tradeNo, price, userId, subjectText))) {
+        WEB_WARN("payment: an Alipay notification of trade %s from %s has a bad signature: nothing added",
+                 tradeNo.c_str(), r.peer.c_str());
+        return paymentAnswer(403, false, "bad signature");
+    }
+    // "购买" + N + " 张"
+    static const std::string kBuy = "购买", kCards = " 张";
+    std::uint64_t cards = 0;
+    const bool framed = subjectText.size() > kBuy.size() + kCards.size() &&
+                        subjectText.compare(0, kBuy.size(), kBuy) == 0 &&
+                        subjectText.compare(subjectText.size() - kCards.size(), kCards.size(), kCards) == 0;
+    if (!framed ||
+        !params::number(subjectText.substr(kBuy.size(), subjectText.size() - kBuy.size() - kCards.size()),
+                        1000000, &cards) ||
+        cards == 0 || price <= 0 || price > 1000000) {
+        WEB_WARN("payment: Alipay trade %s names no product (%lld yuan, subject of %zu bytes): nothing added",
+                 tradeNo.c_str(), static_cast<long long>(price), subjectText.size());
+        return paymentAnswer(400, false, "no such product");
+    }
+    const std::string orderId = "ali" + tradeNo;
+    // The order is made (when new) with one store connection, confirmed with the next.
+    auto made = [&]() -> std::optional<HttpAnswer> {
+        auto lease = pool_.take();
+        auto existing = lease->findOrder(orderId);
+        if (existing.isNotFound()) {
+            auto products = lease->products(ops::kKind);
+            if (!products) return paymentAnswer(503, false, "try again");
+            const store::ProductRecord* product = nullptr;
+            for (const auto& pr : *products)
+                if (pr.price == price && static_cast<std::uint64_t>(pr.cards) == cards) product = &pr;
+            if (!product) {
+                WEB_WARN("payment: Alipay trade %s: no product of %lld yuan for %llu cards: nothing added",
+                         tradeNo.c_str(), static_cast<long long>(price),
+                         static_cast<unsigned long long>(cards));
+                return paymentAnswer(400, false, "no such product");
+            }
+            auto created = lease->createOrderWithId(orderId, userId, *product, kAlipayKind);
+            if (created.isNotFound()) {
+                WEB_WARN("payment: Alipay trade %s for unknown user %u: nothing added", tradeNo.c_str(),
+                         userId);
+                return paymentAnswer(404, false, "no such user");
+            }
+            // Conflict: a notification racing this one made it first; the confirmation sorts them out.
+            if (!created && created.status() != store::StoreResult::Conflict)
+                return paymentAnswer(503, false, "try again");
+        } else if (!existing) {
+            return paymentAnswer(503, false, "try again");
+        } else if (existing->userId != userId) {
+            WEB_WARN("payment: Alipay trade %s names another payer than its order: nothing added",
+                     tradeNo.c_str());
+            return paymentAnswer(400, false, "trade of another user");
+        }
+        return std::nullopt;
+    }();
+    if (made) return *made;
+    return confirm(orderId, static_cast<int>(price), r.peer);
 }
 
 HttpAnswer WebService::avatar(const HttpRequest& r) {

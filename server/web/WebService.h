@@ -5,6 +5,7 @@
 //
 //   POST /MahjongService.asmx           the SOAP operations (Operations.h)
 //   POST /pay/notify                     the payment stand-in's confirmation (README.md)
+//   POST /pay/alipay-notify              the Alipay stand-in's notification of a payment (README.md)
 //   GET/PUT /avatar/<d>/<id>-<size>.jpg  avatars (FileStore.h); PUT needs X-Mj-User/X-Mj-Password
 //   GET/PUT /voice/<name>                voice messages (FileStore.h)
 
@@ -19,6 +20,10 @@
 namespace server::web {
 
 inline constexpr const char* kServicePath = "/MahjongService.asmx";
+// Where the Alipay stand-in notifies a payment (the client's "AliCarllBackUrl").
+inline constexpr const char* kAlipayNotifyPath = "/pay/alipay-notify";
+// The kind recorded on orders paid through Alipay.
+inline constexpr int kAlipayKind = 1062;
 
 struct HttpRequest {
     std::string_view method;  // "GET", "POST", "PUT"
@@ -45,6 +50,9 @@ class WebService {
     HttpAnswer handle(const HttpRequest& request);
     HttpAnswer soap(const HttpRequest& request);
     HttpAnswer paymentNotify(const HttpRequest& request);
+    HttpAnswer alipayNotify(const HttpRequest& request);
+    // Confirms a paid order and answers as both confirmations answer.
+    HttpAnswer confirm(const std::string& orderId, int paidPrice, const std::string& peer);
     HttpAnswer avatar(const HttpRequest& request);
     HttpAnswer voice(const HttpRequest& request);
 
@@ -63,5 +71,8 @@ HttpAnswer soapFault(int status, int faultCode, const std::string& text);
 
 // The signature the payment stand-in puts on a confirmation (README.md).
 std::string paymentSignature(const std::string& key, const std::string& prepayId, std::int64_t totalFee);
+// The signature the Alipay stand-in puts on its notification (README.md).
+std::string alipaySignature(const std::string& key, const std::string& tradeNo, std::int64_t totalAmount,
+                            std::uint32_t userId, const std::string& subject);
 
 }  // namespace server::web

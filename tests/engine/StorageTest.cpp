@@ -1,6 +1,10 @@
 #include <sys/stat.h>
 
+#include <fstream>
+#include <limits>
+
 #include "EngineFixture.h"
+#include "engine/Value.h"
 
 using namespace eng;
 
@@ -37,6 +41,18 @@ TEST_F(StorageTest, UnflushedChangesAreNotWritten) {
 TEST_F(StorageTest, DamagedSettingsFileStartsFromDefaults) {
     FileUtils::getInstance()->writeStringToFile("{not json", dir_ + "/UserDefault.json");
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("A", 5), 5);
+}
+
+// Numbers a damaged or hostile file may hold read as the nearest integer, never as undefined.
+TEST_F(StorageTest, StoredNumbersOutsideTheIntegersSaturate) {
+    std::ofstream(dir_ + "/UserDefault.json") << R"({"big": 1e300, "small": -1e300, "fine": 42.9})";
+    eng::UserDefault* ud = eng::UserDefault::getInstance();
+    EXPECT_EQ(ud->getIntegerForKey("fine"), 42);
+    EXPECT_EQ(eng::Value(1e300).asInt64(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(eng::Value(-1e300).asInt64(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(eng::Value(std::numeric_limits<double>::quiet_NaN()).asInt64(), 0);
+    ud->getIntegerForKey("big");
+    ud->getIntegerForKey("small");
 }
 
 TEST_F(StorageTest, ProtectedStoreIsOwnerOnlyAndSeparate) {

@@ -11,7 +11,9 @@
 #include "engine/layout/ActionTimeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextInput.h"
 #include "tests/screens_room/DialogFixture.h"
 
 namespace {
@@ -87,6 +89,100 @@ std::vector<LayoutCase> cases() {
           {"AnimaPanel/WeiPeng", is<Widget>()},
           {"AnimaPanel/CloseButton", is<Widget>()}}},
     };
+    c.push_back({"HistoryScore_Layer.csb",
+                 "",
+                 {{"hs_bg", kAny},
+                  {"AnimaPanel", kAny},
+                  {"AnimaPanel/btn_hs_back", is<Widget>()},
+                  {"AnimaPanel/btn_hs_lookotherback", is<Widget>()}}});
+    LayoutCase cell{"HistoryScore_cell_Layer.csb", "", {{"hs_cell_bg", kAny}}};
+    for (const char* n : {"hs_cell_text_time", "hs_cell_text_count", "hs_cell_text_roomnum", "hs_cell_text_myscore",
+                          "hs_cell_text_othername1", "hs_cell_text_othername2", "hs_cell_text_othername3",
+                          "hs_cell_text_otherscore1", "hs_cell_text_otherscore2", "hs_cell_text_otherscore3"})
+        cell.nodes.push_back({std::string("hs_cell_bg/") + n, is<Text>()});
+    cell.nodes.push_back({"hs_cell_bg/hs_cell_number", is<eng::ui::TextAtlas>()});
+    cell.nodes.push_back({"hs_cell_bg/hs_cell_btn_showdetail", is<Widget>()});
+    c.push_back(cell);
+    LayoutCase detail{"HistoryScoreDetail_Layer.csb",
+                      "",
+                      {{"AnimaPanel1/btn_hisdetail_back", is<Widget>()},
+                       {"AnimaPanel2/scoredetail_bg", kAny},
+                       {"scoredetail_bg/scoredetail_info_bg", kAny}}};
+    for (int i = 0; i < 4; ++i)
+        detail.nodes.push_back({"scoredetail_info_bg/text_name" + std::to_string(i), is<Text>()});
+    c.push_back(detail);
+    LayoutCase tips{"ViewPlayTipsLayer.csb",
+                    "",
+                    {{"AnimaPanel", kAny},
+                     {"ExitPanel", kAny},
+                     {"AnimaPanel/vt_bg", kAny},
+                     {"vt_bg/vt_btn_close", is<Widget>()},
+                     {"vt_bg/vt_text_output", is<Text>()},
+                     {"vt_bg/vt_btn_ok", is<Widget>()},
+                     {"vt_bg/vt_btn_delete", is<Widget>()}}};
+    for (int d = 0; d <= 9; ++d) tips.nodes.push_back({"vt_bg/vt_btn_num" + std::to_string(d), is<Widget>()});
+    c.push_back(tips);
+    LayoutCase award{"ORBA_AawrdScene.csb",
+                     "",
+                     {{"AnimaPanel1/ShareNumberBtn", is<Button>()},
+                      {"AnimaPanel1/CanAwardBtn", is<Button>()},
+                      {"AnimaPanel1/CloseBtn", is<Widget>()},
+                      {"BtnUpNum/NumText", is<Text>()},
+                      {"AnimaPanel1/Node_1", kAny},
+                      {"Node_1/ShareNumber", is<Text>()},
+                      {"Node_1/Image_logo1", kAny},
+                      {"Image_logo1/0", is<Text>()},
+                      {"Image_logo1/1", is<Text>()},
+                      {"Image_logo2/2", is<Text>()},
+                      {"Image_logo2/3", is<Text>()},
+                      {"Node_1/FriendBtn0", is<Widget>()},
+                      {"Node_1/FriendBtn1", is<Widget>()},
+                      {"Node_1/BQT_Award_InPut", kAny},
+                      {"BQT_Award_InPut/InputNumber", is<eng::ui::TextField>()},
+                      {"Node_1/BindAwardBtn", is<Button>()},
+                      {"AnimaPanel1/Node_2", kAny},
+                      {"Node_2/ListView", is<eng::ui::ListView>()},
+                      {"ListView/DataImage", is<eng::ui::ImageView>()},
+                      {"DataImage/Text_1", is<Text>()},
+                      {"DataImage/Text_2", is<Text>()},
+                      {"DataImage/Text_3", is<Text>()},
+                      {"DataImage/NoFriend", kAny},
+                      {"ListView/JichuPanel", is<Widget>()},
+                      {"JichuPanel/LingJiangBtn", is<Button>()},
+                      {"JichuPanel/RoomCardAward", is<Text>()},
+                      {"JichuPanel/CanAwardCard", is<Text>()},
+                      {"JichuPanel/BQT_MyFriendList_2", kAny},
+                      {"BQT_MyFriendList_2/Text_4", is<Text>()},
+                      {"AnimaPanel2/BQT_TanChuKuangbg", kAny},
+                      {"BQT_TanChuKuangbg/BQT_BingoIcon", kAny},
+                      {"BQT_TanChuKuangbg/Text_0", is<Text>()},
+                      {"BQT_TanChuKuangbg/Text_1", is<Text>()},
+                      {"BQT_TanChuKuangbg/ConfirmBtn", is<Widget>()},
+                      {"BQT_TanChuKuangbg/BQT_ERROR", kAny}}};
+    c.push_back(award);
+    LayoutCase shop{"ORBA_LBRechargeScene.csb",
+                    "",
+                    {{"AnimaPanel1", kAny},
+                     {"AnimaPanel2", kAny},
+                     {"AnimaPanel3", kAny},
+                     {"ExitPanel", kAny},
+                     {"AnimaPanel3/RechargePanel", is<Widget>()},
+                     {"RechargePanel/Button_1", is<Widget>()},
+                     {"RechargePanel/Button_2", is<Widget>()},
+                     {"RechargePanel/ClosePay", is<Widget>()},
+                     {"RechargeTouchPanel", is<Widget>()},
+                     {"AnimaPanel1/CallBack", is<Widget>()},
+                     {"AnimaPanel2/RechargeImageBG", kAny},
+                     {"RechargeImageBG/LimitPanel", kAny},
+                     {"RechargeImageBG/DaiLi_Text", is<Text>()},
+                     {"RechargeImageBG/Server_Tel_Text", is<Text>()}}};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = "ImageBtn" + std::to_string(k);
+        shop.nodes.push_back({"RechargeImageBG/" + n, is<Widget>()});
+        shop.nodes.push_back({n + "/MoneyText", is<Text>()});
+        shop.nodes.push_back({n + "/GoldText", is<Text>()});
+    }
+    c.push_back(shop);
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
         c[5].nodes.push_back({"AnimaPanel/Image_Small" + n, is<Widget>()});

@@ -7,9 +7,11 @@
 #include "engine/image/Texture2D.h"
 #include "engine/render/Capture.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Menu.h"
 #include "engine/ui/Text.h"
 #include "tests/table/TableControllerFixture.h"
 #include "tiles/BQT_CardSprite.h"
+#include "tiles/BQT_OperateNofifyControl.h"
 
 namespace table_test {
 namespace {
@@ -35,8 +37,8 @@ std::vector<std::string> requiredNodes() {
         "CancelButton"};
     for (int p = 1; p <= 4; ++p) {
         const std::string n = std::to_string(p);
-        for (const char* stem :
-             {"Text_Name_", "Text_IP_", "UserQu_", "UserYu_", "UserInfo_", "ClickIP", "AnimaPos_"})
+        for (const char* stem : {"Text_Name_", "Text_IP_", "UserQu_", "UserYu_", "UserInfo_", "ClickIP",
+                                 "AnimaPos_", "BiaoQing_"})
             names.push_back(stem + n);
     }
     return names;
@@ -200,6 +202,44 @@ TEST_F(TableControllerDesk, SeatPanelsButtonsAndCentreKeepClearOfEveryTile) {
         for (const TileBox& t : tiles) EXPECT_FALSE(overlaps(box, t.rect)) << name << " covers " << t.what;
         for (const eng::Rect& other : placed) EXPECT_FALSE(overlaps(box, other)) << name;
         placed.push_back(box);
+    }
+}
+
+// The claim prompt with the most buttons it shows (peng, gang, win, pass) lies over the lower
+// right of the table; the desk's buttons must stay out of its way, or a tap on a claim would
+// also press them (the push-to-talk button would start a recording).
+TEST_F(TableControllerDesk, DeskButtonsKeepClearOfTheClaimPrompt) {
+    build();
+    clock().step();
+    eng::RefPtr<BQT_OperateNofifyControl> prompt =
+        eng::adoptRef(BQT_OperateNofifyControl::createWithNoAutoRelease(1));
+    ASSERT_TRUE(prompt);
+    table_->getDeskRoot()->addChild(prompt.get());
+    prompt->setCardValue(0x15);
+    prompt->setGangCard(0, 0x15);
+    prompt->setHidden(false, 0x08 | 0x10 | 0x40);
+    ASSERT_GE(prompt->getShownButtons().size(), 4u);
+    BQT_DeskNodes& d = table_->desk();
+    // Where the buttons come in from, half way, and where they stay.
+    for (int sample = 0; sample < 3; ++sample) {
+        if (sample) clock().advance(BQT_OperateNofifyControl::kSlide / 2);
+        for (eng::MenuItemSprite* button : prompt->getShownButtons()) {
+            eng::Rect box;
+            bool any = false;
+            unite(button, box, any);
+            ASSERT_TRUE(any);
+            for (eng::Node* mine :
+                 {static_cast<eng::Node*>(d.quYuButton), static_cast<eng::Node*>(d.yuYinButton),
+                  static_cast<eng::Node*>(d.functionButton)}) {
+                eng::Rect other;
+                bool some = false;
+                unite(mine, other, some);
+                EXPECT_FALSE(overlaps(box, other))
+                    << mine->getName() << " lies under a claim button at " << box.getMinX() << ","
+                    << box.getMinY() << " " << box.size.width << "x" << box.size.height << " (sample "
+                    << sample << ")";
+            }
+        }
     }
 }
 

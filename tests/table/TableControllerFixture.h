@@ -68,9 +68,13 @@ class RecordingRequests : public BQT_TableRequests {
     void WeChatUserDismissComfirm(bool agree) override {
         log_->push_back(agree ? "WeChatUserDismissComfirm(true)" : "WeChatUserDismissComfirm(false)");
     }
-    void sendChatMessage(uint8_t) override { log_->push_back("sendChatMessage"); }
-    void sendChat(const std::string&) override { log_->push_back("sendChat"); }
-    void OnSendVoiceChat(const std::string&) override { log_->push_back("OnSendVoiceChat"); }
+    void sendChatMessage(uint8_t code) override {
+        log_->push_back("sendChatMessage " + std::to_string(code));
+    }
+    void sendChat(const std::string& text) override { log_->push_back("sendChat " + text); }
+    void OnSendVoiceChat(const std::string& address) override {
+        log_->push_back("OnSendVoiceChat " + address);
+    }
     bool hasConnection() const override { return connected; }
     void disConnection() override { log_->push_back("disConnection"); }
     void socketReconnet() override { log_->push_back("socketReconnet"); }

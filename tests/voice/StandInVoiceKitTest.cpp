@@ -115,7 +115,10 @@ TEST_F(VoiceTest, OwnRecordingPlaysLocallyWithItsExtension) {
     EXPECT_EQ(reports_.finishes[0].result, 0);
     bool played = false;
     for (const auto& c : eng::AudioEngine::getInstance()->calls())
-        played |= c.op == "playEffect" && c.file == path;
+        if (c.op == "playEffect" && c.file == path) {
+            played = true;
+            EXPECT_EQ(c.kind, eng::SoundKind::VoiceMessage) << "a message is not a game sound";
+        }
     EXPECT_TRUE(played);
 }
 
@@ -234,4 +237,19 @@ TEST_F(VoiceTest, ARemovedListenerHearsNothingAndReleaseDropsWhatWasQueued) {
     EXPECT_FALSE(kit_->isLoginSuccess());
     EXPECT_FALSE(kit_->startRecord(dir_ + "x.amr", 0, ""));
     kit_->delListern(&other);
+}
+
+// SDL's dummy driver offers a capture device that hears nothing, in wall-clock time: it is taken
+// for no microphone, so the kit records its tone on the kit's own time instead.
+TEST(MicrophoneRecorderTest, TheDummyDriverIsNoMicrophone) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    YVSDK::MicrophoneRecorder mic;
+    EXPECT_FALSE(mic.start(8000));
+    EXPECT_TRUE(mic.stop().empty());
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }

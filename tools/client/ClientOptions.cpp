@@ -37,7 +37,11 @@ const char* clientUsage() {
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
            "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS] [--matches N]\n"
-           "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n";
+           "                 [--voice] [--voice-url URL] [--chat PLAN]\n"
+           "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n"
+           "  PLAN: steps split by ';': phrase:K emoji:N text:S longtext:N voice:SECONDS badvoice:URL "
+           "flood:N\n"
+           "        wait:SECONDS, said once the first hand is under way\n";
 }
 
 bool parseClientRule(const std::string& text, ClientRule* out, std::string* error) {
@@ -110,6 +114,10 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
             o->sound = true;
             continue;
         }
+        if (a == "--voice") {
+            o->voice = true;
+            continue;
+        }
         if (!(val = need(i, a.c_str()))) return false;
         const std::string s = val;
         if (a == "--name") o->name = s;
@@ -171,6 +179,10 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--silence-at-hand" && toNumber(s, 0, 8, &v)) o->silenceAtHand = static_cast<int>(v);
         else if (a == "--voice-language" && toNumber(s, 0, 1, &v)) o->voiceLanguage = static_cast<int>(v);
         else if (a == "--matches" && toNumber(s, 1, 4, &v)) o->matches = static_cast<int>(v);
+        else if (a == "--voice-url")
+            o->voiceUrl = s;
+        else if (a == "--chat")
+            o->chatPlan = s;
         else {
             *error = "unknown or bad option " + a + " " + s;
             return false;

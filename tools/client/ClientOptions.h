@@ -65,6 +65,12 @@ struct ClientOptions {
     // lobby between them. Match k > 1 uses "<file>.k" for the room file, the join file and the
     // summary.
     int matches = 1;
+    // Voice messages: permitted (as the plaza's switch would say) and the web file store's base
+    // address the voice kit uploads to ("http://127.0.0.1:7680/voice").
+    bool voice = false;
+    std::string voiceUrl;
+    // What to say at the table once the first hand is under way (ChatScript's plan).
+    std::string chatPlan;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

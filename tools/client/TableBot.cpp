@@ -29,8 +29,21 @@ constexpr double kRoundResultSeconds = 1.5;  // and a round result this long
 constexpr uint8_t kNoDirection = 255;
 }  // namespace
 
+namespace {
+std::vector<ChatScript::Step> chatSteps(const std::string& plan) {
+    std::vector<ChatScript::Step> steps;
+    std::string error;
+    ChatScript::parse(plan, &steps, &error);  // checked with the command line
+    return steps;
+}
+}  // namespace
+
 TableBot::TableBot(const ClientOptions& options, TableJournal& journal)
-    : options_(options), journal_(journal), rng_(options.seed) {}
+    : options_(options),
+      journal_(journal),
+      chat_(chatSteps(options.chatPlan), journal),
+      chatWatch_(journal),
+      rng_(options.seed) {}
 
 eng::Vec2 TableBot::centreOf(const eng::Node* n) {
     const eng::Size s = n->getContentSize();
@@ -70,6 +83,11 @@ void TableBot::tick(double now) {
     ownChair_ = table->getOwnChair();
     lastNow_ = now;
     observe(table, layer, now);
+    chatWatch_.observe(table);
+    // The first hand's chat, between the player's own moves; a step holds the table while it runs.
+    if (handNumber_ == 1 && !WeChatBQT_AlertLayer::getInstance()->isShowing() &&
+        chat_.tick(table, now, !pendingSecondTap_))
+        return;
     if (now < nextAct_) return;
     if (pendingSecondTap_) {
         pendingSecondTap_ = false;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "tools/client/ChatScript.h"
+#include "tools/client/ChatWatch.h"
 #include "tools/client/ClientOptions.h"
 #include "tools/client/TableJournal.h"
 
@@ -48,6 +50,8 @@ private:
 
     const ClientOptions& options_;
     TableJournal& journal_;
+    ChatScript chat_;
+    ChatWatch chatWatch_;
     std::mt19937_64 rng_;
     double nextAct_ = 0;
     int touchId_ = 100;

@@ -27,15 +27,20 @@
 #include "engine/render/Capture.h"
 #include "platform/DesktopHost.h"
 #include "platform/Kits.h"
+#include "platform/SettingsFile.h"
 #include "plaza/LB_PlazaClientRequest.h"
 #include "room/BQT_RoomClientRequest.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/room/WeChatBQT_LobbyScene.h"
+#include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_NetwrokProcessCenter.h"
+#include "tools/client/ChatScript.h"
 #include "tools/client/ClientOptions.h"
 #include "tools/client/LobbyBot.h"
+#include "tools/client/ReplayExport.h"
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
+#include "voice/VoiceKitBinding.h"
 
 #ifndef MJ_DEFAULT_RES_ROOT
 #define MJ_DEFAULT_RES_ROOT "."
@@ -100,11 +105,19 @@ void pointAtServers(const ClientOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (isReplayExport(argc, argv)) return runReplayExport(argc, argv);
     ClientOptions o;
     std::string error;
     if (!parseClientOptions(argc, argv, &o, &error)) {
         fprintf(stderr, "mj_client: %s\n%s", error.c_str(), clientUsage());
         return 2;
+    }
+    {
+        std::vector<ChatScript::Step> steps;
+        if (!ChatScript::parse(o.chatPlan, &steps, &error)) {
+            fprintf(stderr, "mj_client: %s\n", error.c_str());
+            return 2;
+        }
     }
     std::string secret;
     if (!o.passwordFile.empty() && !readSecret(o.passwordFile, &secret)) {
@@ -140,6 +153,8 @@ int main(int argc, char** argv) {
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     audio->setCallListener([&journal](const eng::AudioEngine::Call& c) {
         if (c.op == "playMusic" || c.op == "playEffect") journal.sound(c.op, c.file, c.found);
+        if (c.op == "playEffect" && c.kind == eng::SoundKind::VoiceMessage)
+            journal.event("voice played %s", c.file.c_str());
     });
     eng::SdlAudioBackend* mixer =
         eng::enableAudioPlayback(o.sound || eng::audioPlaybackRequested(argc, argv));
@@ -162,6 +177,11 @@ int main(int argc, char** argv) {
         eng::SecureStore::getInstance()->flush();
     }
 
+    // The voice kit reads its file store's address when the launch starts it.
+    if (!o.voiceUrl.empty()) platform::KitSettings::getInstance()->set("VoiceFileUrl", o.voiceUrl);
+
+    // The stand-in voice kit, as an application build installs its kit before the launch.
+    voice::bindToPlatform();
     installAccountScreens();
     AppDelegate app;
     const auto launched = std::chrono::steady_clock::now();
@@ -171,6 +191,8 @@ int main(int argc, char** argv) {
     }
     pointAtServers(o);
     host->deliverStartupInfo();
+    // Voice messages at the table: the plaza's switch turns them on; --voice says so beforehand.
+    if (o.voice) WeChatBQT_GameControl::getInstance()->voicePermission = true;
 
     // The number to type for match k: the given one, or the one the creator wrote.
     auto roomToJoin = [&o](int k) -> uint32_t {

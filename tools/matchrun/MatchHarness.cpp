@@ -107,6 +107,10 @@ void MatchHarness::stopServer() {
     server_.reset();
 }
 
+std::string MatchHarness::voiceUrl() const {
+    return web_ && withVoiceStore_ ? "http://127.0.0.1:" + std::to_string(web_->port()) + "/voice" : "";
+}
+
 bool MatchHarness::startServer(std::string* error, uint64_t seed,
                                std::vector<server::game::Deal> firstDeals) {
     {
@@ -138,8 +142,18 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
             }
         }
     }
+    server::web::WebSettings w;
+    w.port = 0;
+    w.storePath = storePath();
+    w.fileDir = dir_ + "/files";
+    // A kept-alive connection holds its thread: enough for the four clients' connections.
+    w.threads = 32;
+    w.storeConnections = 4;
+    web_ = server::web::WebServer::start(w, error);
+    if (!web_) return false;
     server::room::RoomServerOptions o;
     o.host = "127.0.0.1";
+    if (withVoiceStore_) o.voiceAddressPrefix = voiceUrl() + "/";
     o.port = 0;
     o.serverId = 1;
     o.storePath = storePath();
@@ -157,17 +171,11 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
     o.limits.probeInterval = std::chrono::milliseconds(1000);
     server_ = server::room::RoomServer::start(o, error);
     if (!server_) return false;
-    server::web::WebSettings w;
-    w.port = 0;
-    w.storePath = storePath();
-    // A kept-alive connection holds its thread: enough for the four clients' connections.
-    w.threads = 32;
-    w.storeConnections = 4;
-    web_ = server::web::WebServer::start(w, error);
-    if (!web_) return false;
     server::plaza::PlazaServerOptions p;
     p.port = 0;
     p.storePath = storePath();
+    // Voice chat at the tables is the plaza's switch.
+    p.switches.voiceChat = withVoiceStore_;
     plaza_ = server::plaza::PlazaServer::start(p, error);
     return plaza_ != nullptr;
 }
@@ -202,6 +210,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         } else {
             args.insert(args.end(), {"--join-file", roomFile});
         }
+        if (withVoiceStore_) args.insert(args.end(), {"--voice", "--voice-url", voiceUrl()});
         args.insert(args.end(), spec.extraArgs[i].begin(), spec.extraArgs[i].end());
         runs[i].eventsPath = dir_ + "/c" + n + ".events";
         runs[i].logPath = dir_ + "/c" + n + ".log";

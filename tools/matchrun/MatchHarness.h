@@ -51,6 +51,9 @@ public:
     // The room cards the harness gives each user: the creator (user 1001) 5, the others none.
     static constexpr int kCreatorCards = 5;
 
+    // Before startServer: the room server relays only voice addresses of the web service's file
+    // store, the plaza switches voice chat on, and every client gets the store's address.
+    void withVoiceStore() { withVoiceStore_ = true; }
     // The servers on one fresh store: the room server's walls come from `seed`; tests may give
     // the first room's first walls.
     bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
@@ -63,6 +66,8 @@ public:
     server::room::RoomServer* server() { return server_.get(); }
     server::plaza::PlazaServer* plaza() { return plaza_.get(); }
     server::web::WebServer* web() { return web_.get(); }
+    // "http://127.0.0.1:<port>/voice", the base the voice kit uploads to ("" without the store).
+    std::string voiceUrl() const;
     void stopServer();
 
 private:
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<server::room::RoomServer> server_;
     std::unique_ptr<server::plaza::PlazaServer> plaza_;
     std::unique_ptr<server::web::WebServer> web_;
+    bool withVoiceStore_ = false;
 };
 
 // Writes a new file that only its owner may read or write (mode 0600 from its creation).

@@ -287,13 +287,20 @@ N chatPanel() {
     };
     bg.add(tabBox("QuYuBtn", 115, "常用语"));
     bg.add(tabBox("BiaoQingBtn", 325, "表情"));
+    // Each list holds one template the table copies: a phrase item, and a row of four emoji.
     N list("ListView", "WiseckTextView");
-    list.size(400, 310).at(20, 86).str("direction", "vertical");
-    list.add(text("WiseckText", "", 200, 20, 22, kDarkText));
+    list.size(400, 310).at(20, 86).str("direction", "vertical").raw("margin", "2");
+    N item = image("WiseckText", "ORBA_QuYu_Text_U_P_1.png", 200, 16);
+    item.raw("touchEnabled", "true");
+    list.add(std::move(item));
     bg.add(std::move(list));
     N biao("ListView", "WiseckBiaoView");
     biao.size(400, 310).at(20, 86).str("direction", "vertical").hidden();
-    biao.add(std::move(image("BiaoBg", "", 200, 40).size(400, 80)));
+    N row = image("BiaoBg", "", 200, 40);
+    row.size(400, 80);
+    for (int j = 1; j <= 4; ++j)
+        row.add(button("BiaoQing_" + std::to_string(j), "emotion_001.png", 50 + (j - 1) * 100.0f, 40));
+    biao.add(std::move(row));
     bg.add(std::move(biao));
     N field("TextField", "ChatTextField");
     field.str("placeholder", "请输入聊天内容").raw("fontSize", "22").raw("textColor", kDarkText).at(170, 45);
@@ -339,8 +346,10 @@ N desk() {
     root.add(node("CardNode"));
     for (int p = 1; p <= 4; ++p) root.add(seatPanel(p));
     root.add(button("FunctionButton", "ORBA_FunctionBtn.png", 50, 676));
-    root.add(button("QuYuButton", "ORBA_QuYuBtn.png", 1215, 300));
-    root.add(button("YuYinButton", "ORBA_YuYinBtn.png", 1215, 215));
+    // The chat buttons sit in the free strip left of the left seat's tiles: the claim prompt slides
+    // in over the lower right corner, and a tap on a claim must not also press one of them.
+    root.add(button("QuYuButton", "ORBA_QuYuBtn.png", 75, 305));
+    root.add(button("YuYinButton", "ORBA_YuYinBtn.png", 75, 220));
     root.add(button("JieSanButton", "ORBA_JieSanBtn.png", 530, 262));
     root.add(button("InviteButton", "ORBA_InviteBtn.png", 750, 262));
     root.add(sameIp());

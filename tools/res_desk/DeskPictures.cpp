@@ -243,7 +243,13 @@ void horn(Canvas& c) {
 
 void tab(Canvas& c, const std::string& label, bool on) {
     const float w = c.width(), h = c.height();
-    c.roundRect(0, 0, w, h, 12, on ? hex("#7E4C26") : hex("#CDB78C"));
+    // The chosen tab is bright: its label (dark, a child of the box) must stay readable on both.
+    if (on) {
+        c.roundRect(0, 0, w, h, 12, hex("#B07A2E"));
+        c.roundRect(2, 2, w - 4, h - 4, 10, hex("#F6CF72"));
+    } else {
+        c.roundRect(0, 0, w, h, 12, hex("#CDB78C"));
+    }
     c.text(label, w / 2, h / 2, 24, on ? kWhite : kBrown);
 }
 
