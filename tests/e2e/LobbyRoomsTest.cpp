@@ -40,7 +40,7 @@ class LobbyRoomsTest : public ScreensTest {
         for (int i = 0; i < 6; ++i) tap(keypad->key(digits[i] - '0'));
     }
     BQT_NetwrokProcessCenter* tableOpen(double realSeconds = 15.0) {
-        clock().runUntil([] { return BQT_NetwrokProcessCenter::GetInstance() != nullptr; }, realSeconds);
+        runUntil([] { return BQT_NetwrokProcessCenter::GetInstance() != nullptr; }, realSeconds);
         return BQT_NetwrokProcessCenter::GetInstance();
     }
     // Another player at the room server, with the real client codec.
@@ -76,7 +76,7 @@ class LobbyRoomsTest : public ScreensTest {
         // The table comes in and the room record shows the owner his dissolve button.
         eng::Node* button = table->seekByName("JieSanButton");
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(clock().runUntil(
+        ASSERT_TRUE(runUntil(
             [&] { return button->isVisible() && !dynamic_cast<eng::TransitionScene*>(running()); }, 10.0));
         clock().advance(0.2);
         tap(button);
@@ -105,7 +105,7 @@ TEST_F(LobbyRoomsTest, ARoomMadeOnTheCreateScreenAndDissolvedBeforeItsFirstHandG
     clock().advance(0.4);
     tap(create->getLayoutRoot()->seekByName("SureButton"));
     ASSERT_NE(tableOpen(), nullptr);
-    clock().runUntil([&] { return cardsInStore(5001) == 1; }, 5.0);
+    runUntil([&] { return cardsInStore(5001) == 1; }, 5.0);
     EXPECT_EQ(cardsInStore(5001), 1) << "two cards for eight hands";
     const WeChatBQT_CreateRule rule = WeChatBQT_GameControl::getInstance()->getCreateTableRule();
     EXPECT_EQ(rule.rounds, 8);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -115,6 +118,18 @@ class ScreensTest : public ::testing::Test {
     }
 
     eng::FrameDriver& clock() { return *driver_; }
+    // Frames until pred() holds or realSeconds have passed. The virtual clock runs about six
+    // times as fast as the wall clock here, so that the client's own time-outs (the loader's 20
+    // seconds, the plaza's 2-second supervision) stay far from what a busy machine takes.
+    bool runUntil(const std::function<bool()>& pred, double realSeconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            driver_->step();
+            std::this_thread::sleep_for(std::chrono::microseconds(2500));
+        }
+        return true;
+    }
     static eng::Scene* running() { return eng::Director::getInstance()->getRunningScene(); }
 
     // The phone: a WeChat identity the player approves, or a code handed out as it is.
@@ -198,7 +213,7 @@ class ScreensTest : public ::testing::Test {
     }
     // In the lobby with its entrance played and the room cards the web service counted shown.
     bool inLobby(double realSeconds = 15.0) {
-        return clock().runUntil(
+        return runUntil(
             [this] {
                 WeChatBQT_LobbyScene* l = lobby();
                 return l && l->isEntranceDone() && !running()->getChildByName(WaitingLayer::kName) &&
@@ -214,11 +229,11 @@ class ScreensTest : public ::testing::Test {
     // Whether the lobby comes to show this room-card count (the web service's answer to its
     // entering may still be on its way).
     bool lobbyShowsCards(const std::string& cards, double realSeconds = 10.0) {
-        return clock().runUntil([&] { return lobby() && lobbyText("RoomCardText") == cards; }, realSeconds);
+        return runUntil([&] { return lobby() && lobbyText("RoomCardText") == cards; }, realSeconds);
     }
     WeChatBQT_AlertLayer* alertShowing(double realSeconds = 10.0) {
         WeChatBQT_AlertLayer* a = WeChatBQT_AlertLayer::getInstance();
-        clock().runUntil([a] { return a->isShowing(); }, realSeconds);
+        runUntil([a] { return a->isShowing(); }, realSeconds);
         return a->isShowing() ? a : nullptr;
     }
 

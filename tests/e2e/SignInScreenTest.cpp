@@ -136,7 +136,7 @@ TEST_F(SignInScreenTest, TheLoginNoticeShowsAsTextOrAsAPictureWhoseTapOpensTheAc
     eng::UserDefault::getInstance()->setBoolForKey("SystemUpdateFirst", true);
     openFirstLogin();
     ASSERT_TRUE(
-        clock().runUntil([&] { return firstLogin()->getChildByName("NoticeLayer") != nullptr; }, 10.0));
+        runUntil([&] { return firstLogin()->getChildByName("NoticeLayer") != nullptr; }, 10.0));
     auto* notice = dynamic_cast<LB_NoticeLayer*>(firstLogin()->getChildByName("NoticeLayer"));
     EXPECT_EQ(notice->getStrText(), "        今晚十点停机维护一小时");
     EXPECT_EQ(notice->getdisplayType(), LB_NoticeLayer::kText);
@@ -150,7 +150,7 @@ TEST_F(SignInScreenTest, TheLoginNoticeShowsAsTextOrAsAPictureWhoseTapOpensTheAc
     ASSERT_TRUE(db_->setLoginNotice(picture));
     eng::UserDefault::getInstance()->setBoolForKey("SystemUpdateFirst", true);
     openFirstLogin();
-    ASSERT_TRUE(clock().runUntil(
+    ASSERT_TRUE(runUntil(
         [&] {
             auto* n = dynamic_cast<LB_NoticeLayer*>(firstLogin()->getChildByName("NoticeLayer"));
             eng::Node* node = n ? n->seekByName("NoticeNode") : nullptr;
@@ -161,13 +161,13 @@ TEST_F(SignInScreenTest, TheLoginNoticeShowsAsTextOrAsAPictureWhoseTapOpensTheAc
     EXPECT_TRUE(eng::FileUtils::getInstance()->isFileExist(LB_NoticeLayer::cachedPath("spring.png")));
     if (loginNode("MianZePanel")->isVisible()) loginNode("MianZePanel")->setVisible(false);
     tap(notice->seekByName("NoticePanel"));
-    ASSERT_TRUE(clock().runUntil([] { return eng::Director::getInstance()->getSceneCount() == 2; }, 5.0));
+    ASSERT_TRUE(runUntil([] { return eng::Director::getInstance()->getSceneCount() == 2; }, 5.0));
     clock().advance(0.5);
     auto* page = dynamic_cast<LB_WebViewLayer*>(running()->getChildren().front());
     ASSERT_NE(page, nullptr) << "the web page layer";
     EXPECT_EQ(page->getStartAddress(), "http://127.0.0.1:" + std::to_string(web_->port()) +
                                            "/MahjongService.asmx/Mobile/newslist.html");
-    ASSERT_TRUE(clock().runUntil([&] { return page->isFirstPageShown(); }, 10.0));
+    ASSERT_TRUE(runUntil([&] { return page->isFirstPageShown(); }, 10.0));
     page->closeAction();
     clock().step(2);
     EXPECT_NE(firstLogin(), nullptr) << "back on the first-login screen";
