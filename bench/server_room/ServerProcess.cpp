@@ -32,6 +32,7 @@ namespace {
     o.limits.floodRate = 1e9;
     o.limits.floodBurst = 1e9;
     o.loopLimits.maxConnections = 20000;
+    o.loopLimits.maxPerAddress = 0;  // every bot comes from loopback
     std::string error;
     auto server = server::room::RoomServer::start(o, &error);
     std::uint16_t port = server ? server->port() : 0;

@@ -45,6 +45,7 @@ struct RoomServer::Impl {
     RoomServerOptions options;
     game::SteadyClock steady;
     std::unique_ptr<store::StoreWorker> worker;
+    std::unique_ptr<store::HashWorkers> hashes;
     std::unique_ptr<net::server::ServerLoop> loop;
     std::unique_ptr<LoopTransport> transport;
     std::unique_ptr<WorkerStoreGateway> gateway;
@@ -104,14 +105,12 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
         if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
         return nullptr;
     }
-    // Rooms live in the memory of their server: what a previous run left open is gone.
-    const auto closed = db->closeRoomsOfServer(options.serverId, "server restarted");
-    if (!closed) {
-        if (error) *error = "cannot close the rooms an earlier run left open: " + closed.error();
+    // The rooms an earlier run of this server left open go on where they stood.
+    auto resumable = db->resumeRooms(options.serverId, "server stopped");
+    if (!resumable) {
+        if (error) *error = "cannot take back the rooms an earlier run left open: " + resumable.error();
         return nullptr;
     }
-    if (*closed > 0)
-        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", *closed, options.serverId);
     store::GameServerRecord entry;
     entry.serverId = options.serverId;
     entry.kindId = options.kindId;
@@ -121,6 +120,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     entry.host = options.publicHost.empty() ? options.host : options.publicHost;
     impl->registryEntry = entry;
     impl->worker = std::make_unique<store::StoreWorker>(std::move(db));
+    impl->hashes = std::make_unique<store::HashWorkers>(options.passwordThreads, options.passwordQueue);
 
     Impl* p = impl.get();
     net::server::LoopCallbacks callbacks;
@@ -131,7 +131,8 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     impl->loop = std::make_unique<net::server::ServerLoop>(std::move(callbacks), options.loopLimits);
     impl->transport = std::make_unique<LoopTransport>(*impl->loop);
     impl->gateway = std::make_unique<WorkerStoreGateway>(
-        *impl->worker, [p](std::function<void()> fn) { p->loop->post(std::move(fn)); }, pickRoomNumber);
+        *impl->worker, [p](std::function<void()> fn) { p->loop->post(std::move(fn)); }, pickRoomNumber,
+        impl->hashes.get());
 
     ServiceOptions so;
     so.serverId = options.serverId;
@@ -141,9 +142,15 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     so.floodClock = &impl->steady;
     so.voiceAddressPrefix = options.voiceAddressPrefix;
     impl->service = std::make_unique<RoomService>(std::move(so), *impl->transport, *impl->gateway);
+    if (!resumable->empty()) {
+        impl->service->resume(*resumable);
+        ROOM_INFO("took back %zu rooms left open by an earlier run of server %u", resumable->size(),
+                  options.serverId);
+    }
 
     if (!impl->loop->listen(options.host, options.port)) {
         if (error) *error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
+        impl->hashes->stop();
         impl->worker->stop();
         return nullptr;
     }
@@ -174,9 +181,14 @@ void RoomServer::stop() {
     std::lock_guard<std::mutex> lock(impl_->stopMutex);
     if (impl_->stopped) return;
     impl_->stopped = true;
-    impl_->onLoop([this] { impl_->service->shutdown(); });
+    impl_->onLoop([this] {
+        impl_->loop->stopListening();
+        impl_->service->shutdown();
+    });
     impl_->loop->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    // Logon checks still under way find the loop gone; their answers are dropped.
+    impl_->hashes->stop();
     const std::uint16_t id = impl_->options.serverId;
     impl_->worker->post([id](store::Store& s) {
         if (auto st = s.removeServer(id); !st)
@@ -205,6 +217,7 @@ void RoomServer::sync() {
     for (int round = 0; round < 16; ++round) {
         const std::uint64_t before = impl_->gateway->jobsPosted();
         impl_->worker->flush();
+        impl_->hashes->flush();
         impl_->onLoop([] {});
         if (impl_->gateway->jobsPosted() == before) return;
     }
@@ -218,6 +231,11 @@ std::size_t RoomServer::sessionCount() {
 std::size_t RoomServer::roomCount() {
     if (impl_->stopped) return 0;
     return impl_->onLoop([this] { return impl_->service->roomCount(); });
+}
+
+void RoomServer::inspect(const std::function<void(const RoomService&)>& fn) {
+    if (impl_->stopped) return;
+    impl_->onLoop([this, &fn] { fn(*impl_->service); });
 }
 
 bool RoomServer::dropUser(std::uint32_t userId) {

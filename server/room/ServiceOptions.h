@@ -7,6 +7,7 @@
 
 #include "server/game/Clock.h"
 #include "server/room/Deals.h"
+#include "server/room/LogonGuard.h"
 
 namespace server::room {
 
@@ -15,8 +16,9 @@ struct ServiceLimits {
     game::Millis probeInterval{std::chrono::seconds(8)};
     // A connection that sends nothing for this long is dropped.
     game::Millis silenceLimit{std::chrono::seconds(45)};
-    // A connection must be logged on within this long.
-    game::Millis logonLimit{std::chrono::seconds(45)};
+    // A connection must be logged on within this long: the client logs on as soon as it is
+    // connected, and a connection that does not holds a slot others need.
+    game::Millis logonLimit{std::chrono::seconds(10)};
     // A refused logon or seat is closed this long after its text went out, so that the client
     // shows the text rather than a dropped connection.
     game::Millis refusedGrace{std::chrono::seconds(3)};
@@ -25,6 +27,8 @@ struct ServiceLimits {
     double floodBurst = 300;
     // Refused requests after which a connection is dropped.
     int maxStrikes = 30;
+    // Failed logons per account and per address before their attempts must wait.
+    LogonLimits logon;
 };
 
 struct ServiceOptions {
