@@ -1,0 +1,143 @@
+// Guessing passwords: a few failed logons are free, then every attempt of the account (or of the
+// address) must wait, longer after each, with a text that says so; a right logon starts the
+// account afresh; other players log on as before.
+
+#include <gtest/gtest.h>
+
+#include "server/room/GbkText.h"
+#include "server/room/LogonGuard.h"
+#include "server/room/Texts.h"
+#include "tests/server_room/RoomFixture.h"
+
+namespace server::room::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// --- The guard itself ---
+
+TEST(LogonGuard, FreeFailuresThenAWaitThatDoublesUpToItsLimit) {
+    LogonLimits limits;
+    limits.freePerAccount = 3;
+    limits.freePerAddress = 100;
+    limits.firstWait = 1s;
+    limits.maxWait = 5s;
+    LogonGuard g(limits);
+    game::Millis now{0};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.admit(7, "a", now), 0ms) << "attempt " << i + 1;
+    // Each further attempt waits after the one before: 1 s, 2 s, 4 s, then the 5 s cap.
+    for (game::Millis wait : {1000ms, 2000ms, 4000ms, 5000ms, 5000ms}) {
+        EXPECT_EQ(g.admit(7, "a", now), wait);
+        EXPECT_EQ(g.admit(7, "a", now + wait - 1ms), 1ms);
+        now += wait;
+        EXPECT_EQ(g.admit(7, "a", now), 0ms);
+    }
+    // Another account is not held back by this one.
+    EXPECT_EQ(g.admit(8, "a", now), 0ms);
+}
+
+TEST(LogonGuard, ASuccessStartsTheAccountAfreshAndAStoreFailureCostsNothing) {
+    LogonLimits limits;
+    limits.freePerAccount = 2;
+    LogonGuard g(limits);
+    const game::Millis now{0};
+    EXPECT_EQ(g.admit(7, "a", now), 0ms);
+    g.refund(7, "a");  // the store could not check it
+    EXPECT_EQ(g.admit(7, "a", now), 0ms);
+    EXPECT_EQ(g.admit(7, "a", now), 0ms);
+    EXPECT_GT(g.admit(7, "a", now), 0ms);
+    // After the wait, the right password: the count starts again.
+    EXPECT_EQ(g.admit(7, "a", now + 1s), 0ms);
+    g.succeeded(7, "a");
+    EXPECT_EQ(g.admit(7, "a", now + 1s), 0ms);
+    EXPECT_EQ(g.admit(7, "a", now + 1s), 0ms);
+}
+
+TEST(LogonGuard, AnAddressGuessingManyAccountsWaitsToo) {
+    LogonLimits limits;
+    limits.freePerAccount = 5;
+    limits.freePerAddress = 4;
+    LogonGuard g(limits);
+    const game::Millis now{0};
+    for (std::uint32_t user = 1; user <= 4; ++user) EXPECT_EQ(g.admit(user, "10.0.0.1", now), 0ms);
+    EXPECT_EQ(g.admit(5, "10.0.0.1", now), 1000ms);
+    EXPECT_EQ(g.admit(5, "10.0.0.2", now), 0ms);
+}
+
+TEST(LogonGuard, QuietAccountsAreForgottenAndTheTablesStayBounded) {
+    LogonLimits limits;
+    limits.freePerAccount = 1;
+    limits.forgetAfter = 10min;
+    limits.maxEntries = 100;
+    LogonGuard g(limits);
+    game::Millis now{0};
+    EXPECT_EQ(g.admit(7, "a", now), 0ms);
+    EXPECT_GT(g.admit(7, "a", now), 0ms);
+    EXPECT_EQ(g.admit(7, "a", now + 10min), 0ms);  // forgotten
+    for (std::uint32_t user = 0; user < 1000; ++user) {
+        now += 1ms;
+        g.admit(1000 + user, "b" + std::to_string(user), now);
+        EXPECT_LE(g.entries(), 2 * limits.maxEntries);
+    }
+    g.sweep(now + 21min);
+    EXPECT_EQ(g.entries(), 0u);
+}
+
+TEST(LogonGuard, PeerTextsGiveTheirAddress) {
+    EXPECT_EQ(hostOfPeer("127.0.0.1:40000"), "127.0.0.1");
+    EXPECT_EQ(hostOfPeer("::1:40000"), "::1");
+    EXPECT_EQ(hostOfPeer("[::1]:40000"), "::1");
+    EXPECT_EQ(hostOfPeer("?"), "?");
+}
+
+// --- Through the server ---
+
+class ServerRoomGuessing : public RoomFixture {
+  protected:
+    // A logon on a fresh connection (get-room first, as the client does); the text of its
+    // logon error, or "" when it was let in.
+    std::string attempt(std::uint32_t user, const std::string& password, const char* from = nullptr) {
+        TestClient c(server_->port(), from);
+        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{user, 0});
+        c.expect(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
+        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(user, password));
+        const auto p = c.next();
+        if (!p) return "no answer";
+        if (p->is(wire::MDM_GR_USER, wire::SUB_GR_USER_COME)) return "";
+        if (!p->is(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_ERROR)) return "unexpected answer";
+        return gbkToUtf8(decodeAs<wire::LogonError>(*p).text);
+    }
+};
+
+TEST_F(ServerRoomGuessing, WrongPasswordsMakeTheAccountWaitWithAClearText) {
+    const std::uint32_t victim = kFirstUser + 3;
+    const int free = ServiceLimits{}.logon.freePerAccount;
+    for (int i = 0; i < free; ++i) EXPECT_EQ(attempt(victim, "guess" + std::to_string(i)), text::kBadCredentials);
+    // Held back before the password is even looked at: the right one waits as well.
+    const std::string held = attempt(victim, passwordOf(victim));
+    EXPECT_NE(held.find("登录失败次数过多"), std::string::npos) << held;
+    EXPECT_NE(held.find("1秒"), std::string::npos) << held;
+    EXPECT_EQ(attempt(victim, "guess"), held);
+    // Another player from the same address is not held back.
+    EXPECT_EQ(attempt(kFirstUser, passwordOf(kFirstUser)), "");
+    // Once the wait is over the right password goes through, and the account starts afresh.
+    clock_.advance(std::chrono::seconds(1));
+    EXPECT_EQ(attempt(victim, passwordOf(victim)), "");
+    EXPECT_EQ(attempt(victim, "guess"), text::kBadCredentials);
+}
+
+TEST_F(ServerRoomGuessing, AnAddressThatGuessesManyAccountsWaitsWhileOthersLogOn) {
+    const int free = ServiceLimits{}.logon.freePerAddress;
+    for (int i = 0; i < free; ++i) {
+        const std::uint32_t user = kFirstUser + static_cast<std::uint32_t>(i % kUsers);
+        // Unknown users count as much as wrong passwords.
+        EXPECT_EQ(attempt(i % 2 ? user : 90000000u + i, "guess", "127.0.0.2"), text::kBadCredentials)
+            << "attempt " << i + 1;
+    }
+    const std::string held = attempt(kFirstUser, passwordOf(kFirstUser), "127.0.0.2");
+    EXPECT_NE(held.find("登录失败次数过多"), std::string::npos) << held;
+    EXPECT_EQ(attempt(kFirstUser, passwordOf(kFirstUser), "127.0.0.1"), "");
+}
+
+}  // namespace
+}  // namespace server::room::test
