@@ -432,6 +432,13 @@ void ServerLoop::closeNow(Connection& c, CloseReason reason) {
     if (c.dead) return;
     c.dead = true;
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
+    if (reason == CloseReason::Requested || reason == CloseReason::LoopStopped) {
+        // End the stream after what was written, and take what the peer sent meanwhile: closing
+        // with unread input would reset the connection, and the peer could lose the last packets.
+        ::shutdown(c.fd, SHUT_WR);
+        for (int i = 0; i < 4 && ::recv(c.fd, readBuf_.get(), kReadSize, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
     ::close(c.fd);
     c.fd = -1;
     if (auto a = perAddress_.find(c.host); a != perAddress_.end() && --a->second == 0) perAddress_.erase(a);

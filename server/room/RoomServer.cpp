@@ -1,5 +1,6 @@
 #include "server/room/RoomServer.h"
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -181,10 +182,18 @@ void RoomServer::stop() {
     std::lock_guard<std::mutex> lock(impl_->stopMutex);
     if (impl_->stopped) return;
     impl_->stopped = true;
-    impl_->onLoop([this] {
+    const std::size_t told = impl_->onLoop([this] {
         impl_->loop->stopListening();
-        impl_->service->shutdown();
+        return impl_->service->shutdown();
     });
+    // The client reads what arrived at its own pace and gives up what it has not read when the
+    // connection drops: the maintenance text is given time to be shown before the connections
+    // close, and they close after their output (bounded: one that does not read is cut when the
+    // loop ends).
+    if (told > 0) std::this_thread::sleep_for(std::chrono::milliseconds(impl_->options.stopGraceMs));
+    impl_->onLoop([this] { impl_->service->dropAll("the server stops"); });
+    for (int i = 0; i < 200 && impl_->onLoop([this] { return impl_->loop->connectionCount(); }) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     impl_->loop->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
     // Logon checks still under way find the loop gone; their answers are dropped.

@@ -48,6 +48,9 @@ struct RoomServerOptions {
     // (beyond that a logon is told to try again).
     int passwordThreads = 2;
     std::size_t passwordQueue = 256;
+    // How long a stop waits after telling the players it is maintenance before it closes their
+    // connections (real time): the client shows only what it read before the drop.
+    std::uint32_t stopGraceMs = 1500;
     // How often the loop runs the service's timers (real time).
     std::uint32_t tickIntervalMs = 250;
     // The server announces itself in the store's registry, where the plaza lists it: its game

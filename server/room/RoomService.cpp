@@ -343,7 +343,8 @@ void RoomService::tick() {
     reap();
 }
 
-void RoomService::shutdown() {
+std::size_t RoomService::shutdown() {
+    std::size_t told = 0;
     for (auto& [number, room] : rooms_) {
         if (room->closed) continue;
         const bool inHand = room->match->phase() == game::MatchPhase::Playing;
@@ -351,14 +352,21 @@ void RoomService::shutdown() {
         deliver(*room);
         ROOM_INFO("room %u: kept for the restart%s", number, inHand ? ", its running hand cut short" : "");
         for (const auto& seat : room->seats) {
-            if (seat && seat->conn != 0 && seat->atTable)
+            if (seat && seat->conn != 0 && seat->atTable) {
                 sendSystem(seat->conn, wire::SMT_ALERT, text::kServerMaintenance);
+                ++told;
+            }
         }
     }
+    rooms_.clear();
     for (auto& [conn, s] : sessions_) {
         if (s.stage == Stage::Seated) s.stage = Stage::LoggedOn;
     }
-    rooms_.clear();
+    return told;
+}
+
+void RoomService::dropAll(const char* why) {
+    for (auto& [conn, s] : sessions_) drop(s, why);
 }
 
 }  // namespace server::room

@@ -48,8 +48,11 @@ class RoomService {
     void resume(const std::vector<store::ResumableRoom>& rooms);
     // The server is going down and will come back: every running hand is cut short and stored as
     // aborted (it is dealt again after the restart), the players are told with a maintenance
-    // text, and the rooms stay open in the store for resume(). Nothing is left to do here after.
-    void shutdown();
+    // text (how many is returned), and the rooms stay open in the store for resume(). The
+    // connections stay open: the caller gives the text time to be shown, then dropAll().
+    std::size_t shutdown();
+    // Closes every connection (each after what was queued for it).
+    void dropAll(const char* why);
 
     std::size_t sessionCount() const { return sessions_.size(); }
     // Users logged on (what the plaza lists as the server's online count).

@@ -33,7 +33,7 @@ const char* clientUsage() {
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
-           "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS]\n"
+           "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS] [--reenter N]\n"
            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n";
 }
 
@@ -151,6 +151,7 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--drop-after-plays" && toNumber(s, 0, 200, &v)) o->dropAfterPlays = static_cast<int>(v);
         else if (a == "--silence-at-hand" && toNumber(s, 0, 8, &v)) o->silenceAtHand = static_cast<int>(v);
         else if (a == "--voice-language" && toNumber(s, 0, 1, &v)) o->voiceLanguage = static_cast<int>(v);
+        else if (a == "--reenter" && toNumber(s, 0, 20, &v)) o->reenter = static_cast<int>(v);
         else {
             *error = "unknown or bad option " + a + " " + s;
             return false;

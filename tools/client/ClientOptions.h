@@ -53,6 +53,9 @@ struct ClientOptions {
     int silenceAtHand = 0;
     // Tests: wait this many real seconds before going to the room (a slow machine).
     double startDelay = 0;
+    // A player who finds himself back in the lobby before his match is over (the server went
+    // away) enters his room again by its number, as often as this.
+    int reenter = 0;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).
