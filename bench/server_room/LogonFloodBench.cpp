@@ -43,7 +43,7 @@ namespace {
 namespace wire = ::room::wire;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kVictim = 700000;     // the account the first flood guesses
+constexpr std::uint32_t kVictim = 700000;       // the account the first flood guesses
 constexpr std::uint32_t kFirstPlayer = 700100;  // the players whose logons are timed
 constexpr int kPlayers = 200;
 constexpr const char* kPassword = "the-right-password";
@@ -90,7 +90,8 @@ class Conn {
     std::optional<Packet> next(int ms) {
         const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
         while (inbox_.empty()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
             if (left.count() <= 0) return std::nullopt;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -100,7 +101,8 @@ class Conn {
             struct Sink final : net::codec::PacketSink {
                 std::vector<Packet>& in;
                 explicit Sink(std::vector<Packet>& i) : in(i) {}
-                bool onPacket(std::uint16_t m, std::uint16_t s, const std::uint8_t* b, std::uint16_t len) override {
+                bool onPacket(std::uint16_t m, std::uint16_t s, const std::uint8_t* b,
+                              std::uint16_t len) override {
                     in.push_back({m, s, std::vector<std::uint8_t>(b, b + len)});
                     return true;
                 }
@@ -124,10 +126,12 @@ enum class Answer { Welcome, WrongPassword, HeldBack, Busy, None };
 Answer logon(std::uint16_t port, const char* from, std::uint32_t user, const std::string& password) {
     Conn c(port, from);
     if (!c.ok()) return Answer::None;
-    if (!c.send(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{user, 0})) return Answer::None;
+    if (!c.send(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{user, 0}))
+        return Answer::None;
     auto ok = c.next(5000);
     if (!ok || ok->m != wire::MDM_GR_LOGON || ok->s != wire::SUB_GR_ROOM_LOGON_SUCCESS) return Answer::None;
-    if (!c.send(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(user, password))) return Answer::None;
+    if (!c.send(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(user, password)))
+        return Answer::None;
     auto p = c.next(10000);
     if (!p) return Answer::None;
     if (p->m == wire::MDM_GR_USER && p->s == wire::SUB_GR_USER_COME) return Answer::Welcome;
@@ -174,10 +178,11 @@ void report(const char* what, const std::vector<double>& ms, int failed, const F
     std::printf("%-38s %8.2f %8.2f %8.2f %6d", what, percentile(ms, 0.5), percentile(ms, 0.95),
                 percentile(ms, 1.0), failed);
     if (flood) {
-        std::printf("   flood: %ld attempts in %.1f s (%.0f/s): %ld wrong password, %ld held back, %ld busy, %ld "
-                    "no answer",
-                    flood->total(), seconds, static_cast<double>(flood->total()) / seconds, flood->wrong.load(),
-                    flood->held.load(), flood->busy.load(), flood->none.load());
+        std::printf(
+            "   flood: %ld attempts in %.1f s (%.0f/s): %ld wrong password, %ld held back, %ld busy, %ld "
+            "no answer",
+            flood->total(), seconds, static_cast<double>(flood->total()) / seconds, flood->wrong.load(),
+            flood->held.load(), flood->busy.load(), flood->none.load());
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -198,11 +203,21 @@ void floodWhileTiming(const char* what, std::uint16_t port, const char* from, in
                 const long i = attempt++;
                 if (i >= 50000) break;
                 switch (logon(port, from, who(i), "guess-" + std::to_string(i))) {
-                    case Answer::WrongPassword: ++flood.wrong; break;
-                    case Answer::HeldBack: ++flood.held; break;
-                    case Answer::Busy: ++flood.busy; break;
-                    case Answer::Welcome: ++flood.welcomed; break;
-                    case Answer::None: ++flood.none; break;
+                    case Answer::WrongPassword:
+                        ++flood.wrong;
+                        break;
+                    case Answer::HeldBack:
+                        ++flood.held;
+                        break;
+                    case Answer::Busy:
+                        ++flood.busy;
+                        break;
+                    case Answer::Welcome:
+                        ++flood.welcomed;
+                        break;
+                    case Answer::None:
+                        ++flood.none;
+                        break;
                 }
             }
         });
@@ -224,10 +239,14 @@ int main(int argc, char** argv) {
     int flooders = 8, samples = 40, cores = 2;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--seconds") seconds = std::atof(argv[i + 1]);
-        else if (a == "--flooders") flooders = std::atoi(argv[i + 1]);
-        else if (a == "--samples") samples = std::atoi(argv[i + 1]);
-        else if (a == "--cores") cores = std::atoi(argv[i + 1]);
+        if (a == "--seconds")
+            seconds = std::atof(argv[i + 1]);
+        else if (a == "--flooders")
+            flooders = std::atoi(argv[i + 1]);
+        else if (a == "--samples")
+            samples = std::atoi(argv[i + 1]);
+        else if (a == "--cores")
+            cores = std::atoi(argv[i + 1]);
     }
     seconds = std::clamp(seconds, 1.0, 60.0);
     flooders = std::clamp(flooders, 1, 64);
@@ -276,9 +295,10 @@ int main(int argc, char** argv) {
         for (long c = cores; c < all; ++c) CPU_SET(static_cast<int>(c), &set);
         sched_setaffinity(0, sizeof set, &set);
     }
-    std::printf("server on %d cores, %d flooders for %.0f s each (from 127.0.0.2 and up), %d timed logons from "
-                "127.0.0.1, passwords derived with %d iterations\n",
-                cores, flooders, seconds, samples, store::defaultPasswordIterations());
+    std::printf(
+        "server on %d cores, %d flooders for %.0f s each (from 127.0.0.2 and up), %d timed logons from "
+        "127.0.0.1, passwords derived with %d iterations\n",
+        cores, flooders, seconds, samples, store::defaultPasswordIterations());
     std::printf("%-38s %8s %8s %8s %6s\n", "a correct logon", "p50 ms", "p95 ms", "max ms", "failed");
     {
         int failed = 0;
@@ -286,13 +306,13 @@ int main(int argc, char** argv) {
     }
     floodWhileTiming("while one account is guessed", server->port(), "127.0.0.2", flooders, seconds, samples,
                      [](long) { return kVictim; });
-    floodWhileTiming("while unknown accounts are guessed", server->port(), "127.0.0.3", flooders, seconds, samples,
-                     [](long i) { return static_cast<std::uint32_t>(800000 + i); });
+    floodWhileTiming("while unknown accounts are guessed", server->port(), "127.0.0.3", flooders, seconds,
+                     samples, [](long i) { return static_cast<std::uint32_t>(800000 + i); });
     server->stop();
     server = std::make_unique<bench_room::ServerProcess>(storePath, cores, guardOff);
     if (!server->ok()) return 1;
-    floodWhileTiming("guard off: while one account is guessed", server->port(), "127.0.0.4", flooders, seconds,
-                     samples, [](long) { return kVictim; });
+    floodWhileTiming("guard off: while one account is guessed", server->port(), "127.0.0.4", flooders,
+                     seconds, samples, [](long) { return kVictim; });
     server->stop();
     std::filesystem::remove_all(dir);
     return 0;

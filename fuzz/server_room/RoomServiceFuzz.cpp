@@ -117,10 +117,10 @@ class FuzzTransport final : public Transport {
     // played, and whole hands are shown only once no hand runs.
     void checkLeaks(const ConnView& v, std::uint16_t m, std::uint16_t s, const std::uint8_t* body,
                     std::size_t n) {
-        const bool tiles = (m == wire::MDM_GF_GAME &&
-                            (s == wire::SUB_S_GAME_START || s == wire::SUB_S_SEND_CARD ||
-                             s == wire::SUB_S_OPERATE_NOTIFY || s == wire::SUB_S_GAME_END)) ||
-                           (m == wire::MDM_GF_FRAME && s == wire::SUB_GF_SCENE);
+        const bool tiles =
+            (m == wire::MDM_GF_GAME && (s == wire::SUB_S_GAME_START || s == wire::SUB_S_SEND_CARD ||
+                                        s == wire::SUB_S_OPERATE_NOTIFY || s == wire::SUB_S_GAME_END)) ||
+            (m == wire::MDM_GF_FRAME && s == wire::SUB_GF_SCENE);
         if (!tiles || !truth) return;
         const Truth t = truth(v.userId);
         if (!t.room || !game::isChair(t.chair)) return;
@@ -138,7 +138,8 @@ class FuzzTransport final : public Transport {
             for (std::uint8_t tile : g.cardData) {
                 if (tile != 0) shown.insert(tile);
             }
-            if (!t.handRunning || !within(shown, held)) broken("a deal shows tiles the chair does not hold", m, s);
+            if (!t.handRunning || !within(shown, held))
+                broken("a deal shows tiles the chair does not hold", m, s);
             if (!mine(g.startCard)) broken("a start tile the chair does not hold", m, s);
         } else if (m == wire::MDM_GF_GAME && s == wire::SUB_S_SEND_CARD) {
             wire::SendCard d;
@@ -148,7 +149,8 @@ class FuzzTransport final : public Transport {
         } else if (m == wire::MDM_GF_GAME && s == wire::SUB_S_OPERATE_NOTIFY) {
             wire::OperateNotify o;
             wire::decode(body, n, o);
-            if (!t.handRunning || scene.pendingMask == 0) broken("a claim offer for a chair without one", m, s);
+            if (!t.handRunning || scene.pendingMask == 0)
+                broken("a claim offer for a chair without one", m, s);
             if (o.actionCard != scene.lastPlayTile || (o.needGangCi != 0 && o.needGangCi != o.actionCard))
                 broken("a claim offer names another tile than the one played", m, s);
         } else if (m == wire::MDM_GF_GAME && s == wire::SUB_S_GAME_END) {
@@ -367,7 +369,8 @@ class Harness {
     // The same table as seatTable, found in the store by a starting server: the four log on
     // directly (as a client that reconnects), enter and get ready from the idle scene.
     void seatResumedTable() {
-        store_.createRoom(userOf(0), 1, storeRuleOf(wire::RoomRule{4, 0, 1, 2, 7, 5}), 1, [](CreateOutcome) {});
+        store_.createRoom(userOf(0), 1, storeRuleOf(wire::RoomRule{4, 0, 1, 2, 7, 5}), 1,
+                          [](CreateOutcome) {});
         store_.runPending();
         for (int slot = 1; slot < 4; ++slot)
             store_.addMember(1, userOf(slot), static_cast<std::uint16_t>(slot));
@@ -376,7 +379,8 @@ class Harness {
         for (int slot = 0; slot < 4; ++slot) logon(slot);
         settle();
         for (int slot = 0; slot < 4; ++slot) {
-            send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_ENTER_TABLE_OK, wire::encode(wire::EnterTableOkRequest{}));
+            send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_ENTER_TABLE_OK,
+                 wire::encode(wire::EnterTableOkRequest{}));
             send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_USER_READY, {});
         }
         settle();
@@ -532,9 +536,12 @@ class Harness {
         c.client = std::make_unique<net::codec::ClientCodec>();
         c.server = std::make_unique<net::server::ServerCodec>();
         std::vector<std::uint8_t> first(net::codec::kPacketBufferSize);
-        first.resize(c.client->encode(wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr, 0, first.data()));
+        first.resize(
+            c.client->encode(wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr, 0, first.data()));
         struct Quiet final : net::codec::PacketSink {
-            bool onPacket(std::uint16_t, std::uint16_t, const std::uint8_t*, std::uint16_t) override { return true; }
+            bool onPacket(std::uint16_t, std::uint16_t, const std::uint8_t*, std::uint16_t) override {
+                return true;
+            }
         } quiet;
         c.server->receive(first.data(), first.size(), quiet);
         return c;

@@ -73,8 +73,9 @@ Room& RoomService::openRoom(const store::RoomRecord& record, const wire::RoomRul
         *freeTable = true;
     }
     room->deals = options_.deals();
-    room->match = progress ? game::MatchEngine::resume(matchRuleOf(rule), *room->deals, *options_.clock, *progress)
-                           : game::MatchEngine::create(matchRuleOf(rule), *room->deals, *options_.clock);
+    room->match = progress
+                      ? game::MatchEngine::resume(matchRuleOf(rule), *room->deals, *options_.clock, *progress)
+                      : game::MatchEngine::create(matchRuleOf(rule), *room->deals, *options_.clock);
     Room& ref = *room;
     rooms_[record.number] = std::move(room);
     return ref;
@@ -140,8 +141,8 @@ void RoomService::resumeRoom(const store::ResumableRoom& saved) {
         if (room.seats[c]) room.match->setOnline(c, false);
     }
     room.match->takeEvents();
-    ROOM_INFO("room %u: taken back after a restart (%d hands played, %d rounds stored, table %u)", room.number,
-              saved.handsPlayed, saved.roundsSaved, room.tableId);
+    ROOM_INFO("room %u: taken back after a restart (%d hands played, %d rounds stored, table %u)",
+              room.number, saved.handsPlayed, saved.roundsSaved, room.tableId);
 }
 
 // --- Create and join ---

@@ -159,8 +159,8 @@ void RoomService::placeUser(ConnId conn) {
         return s && !s->closing && s->stage == Stage::Entering ? s : nullptr;
     };
     auto sendTo = [this, conn](Session& s, std::uint16_t serverId) {
-        ROOM_INFO("conn %llu user %u: his room is on server %u", static_cast<unsigned long long>(conn), s.userId,
-                  serverId);
+        ROOM_INFO("conn %llu user %u: his room is on server %u", static_cast<unsigned long long>(conn),
+                  s.userId, serverId);
         wire::RoomLogonSuccess ok;
         ok.serverId = serverId;
         sendRecord(conn, wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS, ok);

@@ -35,7 +35,7 @@ store::Result<store::UserRecord> verdict(PasswordCheck& c) {
     R r = R::notFound();
     if (c.credential) {
         r = store::verifyPassword(c.secret, c.credential->password) ? R(c.credential->user)
-                                                                     : R::fail(StoreResult::BadPassword);
+                                                                    : R::fail(StoreResult::BadPassword);
     } else {
         store::verifyPassword(c.secret, stranger());
     }
@@ -165,15 +165,15 @@ MatchRef WorkerStoreGateway::beginMatch(store::MatchRecord match) {
 void WorkerStoreGateway::saveProgress(store::RoomProgress progress) {
     run([progress = std::move(progress)](Store& s) {
         if (auto r = s.saveRoomProgress(progress); !r)
-            ROOM_WARN("store: progress of room id %lld not saved: %s", static_cast<long long>(progress.roomId),
-                      r.error().c_str());
+            ROOM_WARN("store: progress of room id %lld not saved: %s",
+                      static_cast<long long>(progress.roomId), r.error().c_str());
     });
 }
 
 void WorkerStoreGateway::saveHand(const MatchRef& ref, store::RoundRecord round, store::MatchRecord totals,
                                   store::RoomProgress progress) {
-    run([ref, round = std::move(round), totals = std::move(totals), progress = std::move(progress)](
-            Store& s) mutable {
+    run([ref, round = std::move(round), totals = std::move(totals),
+         progress = std::move(progress)](Store& s) mutable {
         if (!ref || ref->matchId == 0) return;
         round.matchId = ref->matchId;
         totals.matchId = ref->matchId;

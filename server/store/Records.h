@@ -109,14 +109,14 @@ struct RoomProgress {
 // An open room as a restarted room server takes it back.
 struct ResumableRoom {
     RoomRecord room;
-    std::array<uint32_t, 4> seats{};       // user id by chair, 0 for a free chair
-    std::array<UserRecord, 4> users{};     // the seated users
-    int64_t matchId = 0;                   // 0 before the first hand
+    std::array<uint32_t, 4> seats{};    // user id by chair, 0 for a free chair
+    std::array<UserRecord, 4> users{};  // the seated users
+    int64_t matchId = 0;                // 0 before the first hand
     std::string gameNumber;
-    int roundsSaved = 0;                   // rounds stored for the match, aborted ones included
-    int handsPlayed = 0;                   // hands finished
-    uint16_t banker = 0;                   // of the next hand
-    std::array<Counters, 4> counters{};    // the match counters after the last finished hand
+    int roundsSaved = 0;                 // rounds stored for the match, aborted ones included
+    int handsPlayed = 0;                 // hands finished
+    uint16_t banker = 0;                 // of the next hand
+    std::array<Counters, 4> counters{};  // the match counters after the last finished hand
 };
 
 // A player's finished matches by their total: above, below or at zero.

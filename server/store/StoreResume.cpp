@@ -58,7 +58,8 @@ Status Store::saveRoomProgress(const RoomProgress& progress) {
 }
 
 Result<RoomProgress> Store::roomProgress(std::int64_t roomId) {
-    const std::string text = std::string("SELECT ") + kProgressColumns + " FROM room_progress WHERE room_id = ?";
+    const std::string text =
+        std::string("SELECT ") + kProgressColumns + " FROM room_progress WHERE room_id = ?";
     Statement s(db_, text.c_str());
     s.bind(1, roomId);
     const int rc = s.step();
@@ -68,9 +69,10 @@ Result<RoomProgress> Store::roomProgress(std::int64_t roomId) {
 }
 
 Status Store::endMatch(std::int64_t matchId, const std::string& reason) {
-    Statement s(db_,
-                "UPDATE matches SET end_reason = ?, ended_at = ?, hands_played = (SELECT COUNT(*) FROM rounds "
-                "WHERE match_id = ?) WHERE match_id = ? AND ended_at IS NULL");
+    Statement s(
+        db_,
+        "UPDATE matches SET end_reason = ?, ended_at = ?, hands_played = (SELECT COUNT(*) FROM rounds "
+        "WHERE match_id = ?) WHERE match_id = ? AND ended_at IS NULL");
     s.bind(1, reason).bind(2, now()).bind(3, matchId).bind(4, matchId);
     return sql::run(s);
 }
@@ -82,9 +84,10 @@ Result<std::vector<ResumableRoom>> Store::resumeRooms(std::uint16_t serverId, co
 
     {
         std::vector<std::int64_t> unended;
-        Statement s(db_,
-                    "SELECT m.match_id FROM matches m JOIN rooms r ON r.room_id = m.room_id WHERE r.server_id = ? "
-                    "AND r.status <> 0 AND m.ended_at IS NULL");
+        Statement s(
+            db_,
+            "SELECT m.match_id FROM matches m JOIN rooms r ON r.room_id = m.room_id WHERE r.server_id = ? "
+            "AND r.status <> 0 AND m.ended_at IS NULL");
         s.bind(1, serverId);
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) unended.push_back(s.i64(0));
@@ -96,8 +99,8 @@ Result<std::vector<ResumableRoom>> Store::resumeRooms(std::uint16_t serverId, co
 
     std::vector<RoomRecord> rooms;
     {
-        const std::string text =
-            std::string("SELECT ") + kRoomColumns + " FROM rooms WHERE server_id = ? AND status = 0 ORDER BY room_id";
+        const std::string text = std::string("SELECT ") + kRoomColumns +
+                                 " FROM rooms WHERE server_id = ? AND status = 0 ORDER BY room_id";
         Statement s(db_, text.c_str());
         s.bind(1, serverId);
         int rc;
@@ -109,9 +112,10 @@ Result<std::vector<ResumableRoom>> Store::resumeRooms(std::uint16_t serverId, co
     for (const RoomRecord& room : rooms) {
         std::optional<RoomMatch> match;
         {
-            Statement s(db_,
-                        "SELECT match_id, game_number, ended_at IS NOT NULL, (SELECT COUNT(*) FROM rounds r WHERE "
-                        "r.match_id = m.match_id) FROM matches m WHERE room_id = ? ORDER BY match_id DESC LIMIT 1");
+            Statement s(
+                db_,
+                "SELECT match_id, game_number, ended_at IS NOT NULL, (SELECT COUNT(*) FROM rounds r WHERE "
+                "r.match_id = m.match_id) FROM matches m WHERE room_id = ? ORDER BY match_id DESC LIMIT 1");
             s.bind(1, room.roomId);
             const int rc = s.step();
             if (rc == SQLITE_ROW) {
@@ -125,16 +129,18 @@ Result<std::vector<ResumableRoom>> Store::resumeRooms(std::uint16_t serverId, co
             }
         }
         if (match) {
-            Statement s(db_,
-                        "SELECT chair, user_id, total, ming_ci, an_ci, pi_ci, zimo, bao_ci FROM match_players WHERE "
-                        "match_id = ?");
+            Statement s(
+                db_,
+                "SELECT chair, user_id, total, ming_ci, an_ci, pi_ci, zimo, bao_ci FROM match_players WHERE "
+                "match_id = ?");
             s.bind(1, match->matchId);
             int rc;
             while ((rc = s.step()) == SQLITE_ROW) {
                 const auto chair = s.i64(0);
                 if (chair < 0 || chair > 3) continue;
                 match->players[chair] = static_cast<std::uint32_t>(s.i64(1));
-                for (int k = 1; k <= 6; ++k) match->counters[chair][k] = static_cast<std::int32_t>(s.i64(k + 1));
+                for (int k = 1; k <= 6; ++k)
+                    match->counters[chair][k] = static_cast<std::int32_t>(s.i64(k + 1));
             }
             if (rc != SQLITE_DONE) return sql::failure<std::vector<ResumableRoom>>(s, rc);
         }

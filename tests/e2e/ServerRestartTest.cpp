@@ -44,7 +44,9 @@ TEST_P(ServerRestart, TheClientsFinishTheMatchAndTheRecordsAreWhole) {
 
     int exitStatus = -1;
     bool restarted = false;
-    auto journal = [&](int i) { return readWholeFile(harness.dir() + "/c" + std::to_string(i + 1) + ".events"); };
+    auto journal = [&](int i) {
+        return readWholeFile(harness.dir() + "/c" + std::to_string(i + 1) + ".events");
+    };
     auto runs = harness.play(spec, [&] {
         if (exitStatus >= 0) return;
         bool now = true;
@@ -57,7 +59,8 @@ TEST_P(ServerRestart, TheClientsFinishTheMatchAndTheRecordsAreWhole) {
             // Every player has seen hand 1 end, none has hand 2 dealt.
             for (int i = 0; i < 4 && now; ++i) {
                 const std::string all = journal(i);
-                now = all.find("hand 1 ends") != std::string::npos && all.find("hand 2 starts") == std::string::npos;
+                now = all.find("hand 1 ends") != std::string::npos &&
+                      all.find("hand 2 starts") == std::string::npos;
             }
         }
         if (!now) return;

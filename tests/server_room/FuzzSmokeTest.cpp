@@ -75,11 +75,11 @@ TEST(ServerRoomFuzzSmoke, ProgramsThatRestartTheServer) {
             if (roll < 8) {
                 op(roll % 2 ? 38 : 37, slot);
                 for (int back = 0; back < 4; ++back) {
-                    op(31, back);  // return on a new connection
+                    op(31, back);        // return on a new connection
                     input.push_back(1);  // with the right password
-                    op(32, back);  // the store answers the logon
-                    op(34, back);  // enter the table
-                    op(15, back);  // ready, as from the idle scene
+                    op(32, back);        // the store answers the logon
+                    op(34, back);        // enter the table
+                    op(15, back);        // ready, as from the idle scene
                     input.push_back(0);
                 }
             } else if (roll < 560) {

@@ -112,7 +112,8 @@ class ServerRoomGuessing : public RoomFixture {
 TEST_F(ServerRoomGuessing, WrongPasswordsMakeTheAccountWaitWithAClearText) {
     const std::uint32_t victim = kFirstUser + 3;
     const int free = ServiceLimits{}.logon.freePerAccount;
-    for (int i = 0; i < free; ++i) EXPECT_EQ(attempt(victim, "guess" + std::to_string(i)), text::kBadCredentials);
+    for (int i = 0; i < free; ++i)
+        EXPECT_EQ(attempt(victim, "guess" + std::to_string(i)), text::kBadCredentials);
     // Held back before the password is even looked at: the right one waits as well.
     const std::string held = attempt(victim, passwordOf(victim));
     EXPECT_NE(held.find("登录失败次数过多"), std::string::npos) << held;

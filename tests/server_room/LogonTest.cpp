@@ -333,7 +333,8 @@ TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLivesOnceHeIsLogg
     const Case cases[] = {
         {"the owner comes back through server 2", kFirstUser, 0, 1},
         {"a guest asks server 2 for the room", kFirstUser + 1, number, 1},
-        {"a guest asks for a room that does not exist", kFirstUser + 2, number == 999999 ? 100000 : number + 1, 0},
+        {"a guest asks for a room that does not exist", kFirstUser + 2,
+         number == 999999 ? 100000 : number + 1, 0},
         {"a user without a room stays", kFirstUser + 2, 0, 0},
     };
     for (const Case& k : cases) {
@@ -344,14 +345,16 @@ TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLivesOnceHeIsLogg
             c.expectRecord<wire::RoomLogonSuccess>(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
         EXPECT_EQ(ok.serverId, 2);
         EXPECT_EQ(ok.roomId, 0u);  // never a room number
-        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(k.user, passwordOf(k.user)));
+        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
+                     wire::makeLogon(k.user, passwordOf(k.user)));
         if (k.sentTo != 0) {
             const auto moved =
                 c.expectRecord<wire::RoomLogonSuccess>(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
             EXPECT_EQ(moved.serverId, k.sentTo);
             EXPECT_EQ(moved.roomId, 0u);
         } else {
-            const auto head = c.expectRecord<wire::PrivateUserHead>(wire::MDM_GR_USER, wire::SUB_GR_USER_COME);
+            const auto head =
+                c.expectRecord<wire::PrivateUserHead>(wire::MDM_GR_USER, wire::SUB_GR_USER_COME);
             EXPECT_EQ(head.userId, k.user);
             EXPECT_EQ(head.tableId, wire::INVALID_CHAIR);
         }
@@ -370,7 +373,8 @@ TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLivesOnceHeIsLogg
     }
     // The client follows: on server 1, logged on directly, the owner finds his chair.
     TestClient back(server_->port());
-    back.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(kFirstUser, passwordOf(kFirstUser)));
+    back.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
+                    wire::makeLogon(kFirstUser, passwordOf(kFirstUser)));
     EXPECT_EQ(back.expectRecord<wire::PrivateUserHead>(wire::MDM_GR_USER, wire::SUB_GR_USER_COME).chairId, 0);
     // Joining through the wrong server is refused with a text.
     auto guest = logon(kFirstUser + 3, 0, second.get());

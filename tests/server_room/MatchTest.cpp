@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/server_game/Scenarios.h"
 #include "server/room/GbkText.h"
+#include "tests/server_game/Scenarios.h"
 #include "tests/server_room/RoomFixture.h"
 
 namespace server::room::test {

@@ -40,7 +40,8 @@ class ServerRoomRestart : public RoomFixture {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(storePath_.c_str(), &db), SQLITE_OK);
             const std::string sql = "VACUUM INTO '" + copy + "'";
-            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
             sqlite3_close(db);
         }
         // The old server's goodbye must not reach the copy.
@@ -72,8 +73,9 @@ class ServerRoomRestart : public RoomFixture {
             EXPECT_EQ(head.chairId, c);
             EXPECT_NE(head.tableId, wire::INVALID_CHAIR);
             EXPECT_EQ(head.userStatus, 2);  // seated, nobody ready: no hand on the table
-            EXPECT_EQ(t[c].expectRecord<wire::SceneConfig>(wire::MDM_GF_FRAME, wire::SUB_GF_OPTION).gameStatus,
-                      wire::GAME_STATUS_FREE);
+            EXPECT_EQ(
+                t[c].expectRecord<wire::SceneConfig>(wire::MDM_GF_FRAME, wire::SUB_GF_OPTION).gameStatus,
+                wire::GAME_STATUS_FREE);
             t[c].expectRecord<wire::StatusFree>(wire::MDM_GF_FRAME, wire::SUB_GF_SCENE);
             auto p = t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_TABLE_USER_INFO);
             EXPECT_TRUE(p);

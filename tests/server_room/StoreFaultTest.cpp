@@ -66,7 +66,8 @@ TEST_F(ServerRoomStoreFault, WhereTheRoomLivesWhileTheStoreFailsSendsNobodyElsew
     TestClient o(second->port());
     o.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{kFirstUser, 0});
     o.expect(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
-    o.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(kFirstUser, passwordOf(kFirstUser)));
+    o.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
+                 wire::makeLogon(kFirstUser, passwordOf(kFirstUser)));
     const auto err = [&] {
         store::test::IoFault fault;
         return o.expectRecord<wire::LogonError>(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_ERROR);

@@ -32,7 +32,8 @@ class StoreResume : public StoreFixture {
         auto room = db_->createRoom(1, server, rule, 1, [this] { return 200000u + ++numbers_; });
         EXPECT_EQ(room, StoreResult::Ok);
         r.room = *room;
-        for (std::uint16_t c = 1; c < 4; ++c) EXPECT_EQ(db_->addMember(r.room.roomId, c + 1, c), StoreResult::Ok);
+        for (std::uint16_t c = 1; c < 4; ++c)
+            EXPECT_EQ(db_->addMember(r.room.roomId, c + 1, c), StoreResult::Ok);
         if (!begun) return r;
         r.match.roomId = r.room.roomId;
         r.match.roomNumber = r.room.number;
@@ -200,7 +201,8 @@ TEST_F(StoreResume, WhatCannotGoOnIsClosedWithItsMatchEnded) {
     // Nobody left in it, never dealt: the owner's card comes back.
     const int before = cards(1);
     Room empty = openRoom(1, false);
-    for (std::uint32_t u = 1; u <= 4; ++u) ASSERT_EQ(db_->removeMember(empty.room.roomId, u), StoreResult::Ok);
+    for (std::uint32_t u = 1; u <= 4; ++u)
+        ASSERT_EQ(db_->removeMember(empty.room.roomId, u), StoreResult::Ok);
 
     EXPECT_TRUE(db_->resumeRooms(1, "server stopped")->empty());
     auto reason = [&](const Room& r) { return db_->findMatch(r.match.matchId)->endReason; };
@@ -208,7 +210,8 @@ TEST_F(StoreResume, WhatCannotGoOnIsClosedWithItsMatchEnded) {
     EXPECT_EQ(reason(full), kAllHandsPlayed);
     EXPECT_EQ(reason(stale), "server stopped");
     EXPECT_EQ(reason(legacy), "server stopped");
-    for (const Room* r : {&ended, &full, &stale, &legacy}) EXPECT_NE(db_->findMatch(r->match.matchId)->endedAt, 0);
+    for (const Room* r : {&ended, &full, &stale, &legacy})
+        EXPECT_NE(db_->findMatch(r->match.matchId)->endedAt, 0);
     EXPECT_TRUE(db_->openRoomOfUser(1).isNotFound());
     EXPECT_EQ(cards(1), before);  // the empty room's card back, nothing else
     expectEveryMatchConsistent();
@@ -250,9 +253,11 @@ TEST(HashWorkers, RunEveryJobTakenAndRefuseAboveTheirQueue) {
         EXPECT_TRUE(w.post([&] {
             while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++ran;
-        })) << "job " << i;
+        })) << "job "
+            << i;
         if (i < 2) {
-            for (int k = 0; k < 1000 && w.queued() > 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int k = 0; k < 1000 && w.queued() > 0; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     EXPECT_FALSE(w.post([&] { ++ran; }));
