@@ -336,7 +336,9 @@ void RoomService::sendSnapshot(Session& s, Room& room) {
 
 void RoomService::onLeave(Session& s) {
     Room& room = *roomOf(s);
-    if (room.closed || room.match->phase() != game::MatchPhase::Waiting || s.userId == room.ownerId) {
+    // A first hand cut by a stop was stored with these four players: the seats are theirs now.
+    if (room.closed || room.match->phase() != game::MatchPhase::Waiting || s.userId == room.ownerId ||
+        room.record) {
         strike(s, "leave refused: only a guest leaves, before the first hand");
         return;
     }

@@ -254,6 +254,26 @@ TEST_F(ServerRoomRestart, BeforeTheFirstHandTheSeatsComeBackAndTheRoomStaysOpenT
     EXPECT_EQ(cardsOf(kFirstUser), kStartCards);
 }
 
+// A first hand cut by a stop leaves the room before its first finished hand, but with the four
+// of the stored round: nobody leaves it any more, while the owner may still dissolve it (and gets
+// his card back), which ends its match.
+TEST_F(ServerRoomRestart, AfterAFirstHandCutByAStopTheSeatsStayTakenAndADissolveEndsTheMatch) {
+    deals_.push(gt::buildDeal(gt::pengScript()));
+    Table t = seatFour();
+    step(t, play(0, "7z"));
+    restart();
+    allComeBack(t);
+    t[2].send(wire::MDM_GF_GAME, wire::SUB_C_LEAVE_GAME);
+    EXPECT_FALSE(t[2].waitFor(wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE, 200));
+    t[0].send(wire::MDM_GF_GAME, wire::SUB_C_DISSOLVE_TABLE);
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE));
+    auto [m, rounds] = storedMatch();
+    EXPECT_EQ(m.endReason, "dissolved by owner");
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_TRUE(rounds[0].aborted);
+    EXPECT_EQ(cardsOf(kFirstUser), kStartCards);
+}
+
 // What the restarted server holds is what was stored: nothing is taken back twice, and a match
 // that ended is not taken back at all.
 TEST_F(ServerRoomRestart, AnEndedMatchIsNotTakenBackAndRestartsAgainChangeNothing) {
