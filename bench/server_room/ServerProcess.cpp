@@ -50,6 +50,7 @@ void loadRunOptions(server::room::RoomServerOptions& o) {
     o.limits.floodBurst = 1e9;
     o.loopLimits.maxConnections = 20000;
     o.loopLimits.maxPerAddress = 0;  // every bot comes from loopback
+    o.limits.logon.checkingPerAddress = 1 << 30;
 }
 
 ServerProcess::ServerProcess(const std::string& storePath, int cores,

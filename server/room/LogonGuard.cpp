@@ -6,56 +6,74 @@
 namespace server::room {
 
 game::Millis LogonGuard::waitOf(const Count& c, int free, game::Millis now) const {
-    if (c.charged < free) return game::Millis(0);
-    // The wait doubles with every charge over the free ones.
+    if (c.failures < free) return game::Millis(0);
+    // The wait doubles with every failure over the free ones.
     game::Millis wait = limits_.firstWait;
-    for (int i = free; i < c.charged && wait < limits_.maxWait; ++i) wait *= 2;
+    for (int i = free; i < c.failures && wait < limits_.maxWait; ++i) wait *= 2;
     wait = std::min(wait, limits_.maxWait);
     const game::Millis until = c.last + wait;
     return until > now ? until - now : game::Millis(0);
 }
 
-game::Millis LogonGuard::admit(std::uint32_t account, const std::string& address, game::Millis now) {
+LogonGuard::Admission LogonGuard::admit(std::uint32_t account, const std::string& address, game::Millis now) {
     auto a = accounts_.find(account);
     auto h = addresses_.find(address);
-    // Quiet long enough: start afresh.
-    if (a != accounts_.end() && now - a->second.last >= limits_.forgetAfter) a->second = Count{};
-    if (h != addresses_.end() && now - h->second.last >= limits_.forgetAfter) h->second = Count{};
+    // Quiet long enough: its failures are forgotten.
+    if (a != accounts_.end() && now - a->second.last >= limits_.forgetAfter) a->second.failures = 0;
+    if (h != addresses_.end() && now - h->second.last >= limits_.forgetAfter) h->second.failures = 0;
     game::Millis wait(0);
     if (a != accounts_.end()) wait = std::max(wait, waitOf(a->second, limits_.freePerAccount, now));
     if (h != addresses_.end()) wait = std::max(wait, waitOf(h->second, limits_.freePerAddress, now));
-    if (wait > game::Millis(0)) return wait;
+    if (wait > game::Millis(0)) return {Verdict::Wait, wait};
+    if ((a != accounts_.end() && a->second.checking >= limits_.checkingPerAccount) ||
+        (h != addresses_.end() && h->second.checking >= limits_.checkingPerAddress))
+        return {Verdict::Busy, game::Millis(0)};
     if (accounts_.size() >= limits_.maxEntries) trim(accounts_, now);
     if (addresses_.size() >= limits_.maxEntries) trim(addresses_, now);
     Count& ca = accounts_[account];
-    ++ca.charged;
-    ca.last = now;
+    ++ca.checking;
+    ca.last = std::max(ca.last, now);
     Count& ch = addresses_[address];
-    ++ch.charged;
-    ch.last = now;
-    return game::Millis(0);
+    ++ch.checking;
+    ch.last = std::max(ch.last, now);
+    return {};
+}
+
+template <typename Map, typename Key>
+void LogonGuard::settle(Map& map, const Key& key, bool failure, game::Millis now) {
+    auto it = map.find(key);
+    if (it == map.end()) return;
+    Count& c = it->second;
+    if (c.checking > 0) --c.checking;
+    if (failure) {
+        ++c.failures;
+        c.last = now;
+    }
+    if (c.failures == 0 && c.checking == 0) map.erase(it);
+}
+
+void LogonGuard::failed(std::uint32_t account, const std::string& address, game::Millis now) {
+    settle(accounts_, account, true, now);
+    settle(addresses_, address, true, now);
 }
 
 void LogonGuard::succeeded(std::uint32_t account, const std::string& address) {
-    accounts_.erase(account);
-    if (auto h = addresses_.find(address); h != addresses_.end()) {
-        if (--h->second.charged <= 0) addresses_.erase(h);
+    if (auto a = accounts_.find(account); a != accounts_.end()) {
+        a->second.failures = 0;
+        settle(accounts_, account, false, game::Millis(0));
     }
+    settle(addresses_, address, false, game::Millis(0));
 }
 
-void LogonGuard::refund(std::uint32_t account, const std::string& address) {
-    if (auto a = accounts_.find(account); a != accounts_.end()) {
-        if (--a->second.charged <= 0) accounts_.erase(a);
-    }
-    if (auto h = addresses_.find(address); h != addresses_.end()) {
-        if (--h->second.charged <= 0) addresses_.erase(h);
-    }
+void LogonGuard::abandoned(std::uint32_t account, const std::string& address) {
+    settle(accounts_, account, false, game::Millis(0));
+    settle(addresses_, address, false, game::Millis(0));
 }
 
 template <typename Map>
 void LogonGuard::trim(Map& map, game::Millis now) {
-    for (auto it = map.begin(); it != map.end();)
-        it = now - it->second.last >= limits_.forgetAfter ? map.erase(it) : std::next(it);
+    auto quiet = [&](const Count& c) { return c.checking == 0 && now - c.last >= limits_.forgetAfter; };
+    for (auto it = map.begin(); it != map.end();) it = quiet(it->second) ? map.erase(it) : std::next(it);
     if (map.size() < limits_.maxEntries) return;
     // Still full: the half that has been quiet longest goes.
     std::vector<game::Millis> times;
@@ -68,10 +86,10 @@ void LogonGuard::trim(Map& map, game::Millis now) {
 }
 
 void LogonGuard::sweep(game::Millis now) {
-    for (auto it = accounts_.begin(); it != accounts_.end();)
-        it = now - it->second.last >= limits_.forgetAfter ? accounts_.erase(it) : std::next(it);
+    auto quiet = [&](const Count& c) { return c.checking == 0 && now - c.last >= limits_.forgetAfter; };
+    for (auto it = accounts_.begin(); it != accounts_.end();) it = quiet(it->second) ? accounts_.erase(it) : std::next(it);
     for (auto it = addresses_.begin(); it != addresses_.end();)
-        it = now - it->second.last >= limits_.forgetAfter ? addresses_.erase(it) : std::next(it);
+        it = quiet(it->second) ? addresses_.erase(it) : std::next(it);
 }
 
 std::string hostOfPeer(const std::string& peer) {

@@ -61,13 +61,19 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
         return;
     }
     // Guesses wait before they reach the store: the account and the address each have a few
-    // free failures, then a growing delay.
-    if (const game::Millis wait = guard_.admit(req.userId, s.host, options_.clock->now());
-        wait > game::Millis(0)) {
+    // free failures, then a growing delay, and only a few checks under way at once.
+    const LogonGuard::Admission admitted = guard_.admit(req.userId, s.host, options_.clock->now());
+    if (admitted.verdict == LogonGuard::Verdict::Wait) {
         ROOM_INFO("conn %llu (%s): logon of user %u held back %lld ms after failed ones",
                   static_cast<unsigned long long>(s.conn), s.peer.c_str(), req.userId,
-                  static_cast<long long>(wait.count()));
-        logonError(s, secondsText(text::kTooManyFailuresFmt, wait).c_str());
+                  static_cast<long long>(admitted.wait.count()));
+        logonError(s, secondsText(text::kTooManyFailuresFmt, admitted.wait).c_str());
+        return;
+    }
+    if (admitted.verdict == LogonGuard::Verdict::Busy) {
+        ROOM_INFO("conn %llu (%s): logon of user %u refused, too many checks under way",
+                  static_cast<unsigned long long>(s.conn), s.peer.c_str(), req.userId);
+        logonError(s, text::kStoreBusy);
         return;
     }
     s.claimedUser = req.userId;
@@ -80,7 +86,9 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
                             if (r)
                                 guard_.succeeded(userId, host);
                             else if (r.isError())
-                                guard_.refund(userId, host);
+                                guard_.abandoned(userId, host);
+                            else
+                                guard_.failed(userId, host, options_.clock->now());
                             onAuthenticated(conn, userId, std::move(r));
                             reap();
                         });

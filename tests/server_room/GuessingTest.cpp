@@ -16,6 +16,15 @@ using namespace std::chrono_literals;
 
 // --- The guard itself ---
 
+using Verdict = LogonGuard::Verdict;
+
+// An attempt let through and failed at once; the verdict it got.
+Verdict guess(LogonGuard& g, std::uint32_t account, const std::string& address, game::Millis now) {
+    const auto a = g.admit(account, address, now);
+    if (a.verdict == Verdict::Go) g.failed(account, address, now);
+    return a.verdict;
+}
+
 TEST(LogonGuard, FreeFailuresThenAWaitThatDoublesUpToItsLimit) {
     LogonLimits limits;
     limits.freePerAccount = 3;
@@ -24,16 +33,38 @@ TEST(LogonGuard, FreeFailuresThenAWaitThatDoublesUpToItsLimit) {
     limits.maxWait = 5s;
     LogonGuard g(limits);
     game::Millis now{0};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.admit(7, "a", now), 0ms) << "attempt " << i + 1;
-    // Each further attempt waits after the one before: 1 s, 2 s, 4 s, then the 5 s cap.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(guess(g, 7, "a", now), Verdict::Go) << "attempt " << i + 1;
+    // Each further failure waits longer after it: 1 s, 2 s, 4 s, then the 5 s cap.
     for (game::Millis wait : {1000ms, 2000ms, 4000ms, 5000ms, 5000ms}) {
-        EXPECT_EQ(g.admit(7, "a", now), wait);
-        EXPECT_EQ(g.admit(7, "a", now + wait - 1ms), 1ms);
+        const auto held = g.admit(7, "a", now);
+        EXPECT_EQ(held.verdict, Verdict::Wait);
+        EXPECT_EQ(held.wait, wait);
+        EXPECT_EQ(g.admit(7, "a", now + wait - 1ms).wait, 1ms);
         now += wait;
-        EXPECT_EQ(g.admit(7, "a", now), 0ms);
+        EXPECT_EQ(guess(g, 7, "a", now), Verdict::Go);
     }
     // Another account is not held back by this one.
-    EXPECT_EQ(g.admit(8, "a", now), 0ms);
+    EXPECT_EQ(g.admit(8, "a", now).verdict, Verdict::Go);
+}
+
+// A burst of guesses sent at once is not all checked before the first failure counts; a burst
+// of right logons from one address (players back together after a restart) goes through.
+TEST(LogonGuard, ChecksUnderWayAreCappedWithoutCostingAnything) {
+    LogonLimits limits;
+    limits.checkingPerAccount = 2;
+    limits.checkingPerAddress = 50;
+    LogonGuard g(limits);
+    const game::Millis now{0};
+    EXPECT_EQ(g.admit(7, "a", now).verdict, Verdict::Go);
+    EXPECT_EQ(g.admit(7, "a", now).verdict, Verdict::Go);
+    EXPECT_EQ(g.admit(7, "a", now).verdict, Verdict::Busy);
+    g.failed(7, "a", now);
+    EXPECT_EQ(g.admit(7, "a", now).verdict, Verdict::Go);
+    for (std::uint32_t user = 100; user < 148; ++user) EXPECT_EQ(g.admit(user, "a", now).verdict, Verdict::Go);
+    EXPECT_EQ(g.admit(200, "a", now).verdict, Verdict::Busy);  // 50 under way for the address
+    EXPECT_EQ(g.admit(200, "b", now).verdict, Verdict::Go);
+    for (std::uint32_t user = 100; user < 148; ++user) g.succeeded(user, "a");
+    EXPECT_EQ(g.admit(200, "a", now).verdict, Verdict::Go);
 }
 
 TEST(LogonGuard, ASuccessStartsTheAccountAfreshAndAStoreFailureCostsNothing) {
@@ -41,16 +72,16 @@ TEST(LogonGuard, ASuccessStartsTheAccountAfreshAndAStoreFailureCostsNothing) {
     limits.freePerAccount = 2;
     LogonGuard g(limits);
     const game::Millis now{0};
-    EXPECT_EQ(g.admit(7, "a", now), 0ms);
-    g.refund(7, "a");  // the store could not check it
-    EXPECT_EQ(g.admit(7, "a", now), 0ms);
-    EXPECT_EQ(g.admit(7, "a", now), 0ms);
-    EXPECT_GT(g.admit(7, "a", now), 0ms);
+    ASSERT_EQ(g.admit(7, "a", now).verdict, Verdict::Go);
+    g.abandoned(7, "a");  // the store could not check it
+    EXPECT_EQ(guess(g, 7, "a", now), Verdict::Go);
+    EXPECT_EQ(guess(g, 7, "a", now), Verdict::Go);
+    EXPECT_EQ(g.admit(7, "a", now).verdict, Verdict::Wait);
     // After the wait, the right password: the count starts again.
-    EXPECT_EQ(g.admit(7, "a", now + 1s), 0ms);
+    ASSERT_EQ(g.admit(7, "a", now + 1s).verdict, Verdict::Go);
     g.succeeded(7, "a");
-    EXPECT_EQ(g.admit(7, "a", now + 1s), 0ms);
-    EXPECT_EQ(g.admit(7, "a", now + 1s), 0ms);
+    EXPECT_EQ(guess(g, 7, "a", now + 1s), Verdict::Go);
+    EXPECT_EQ(guess(g, 7, "a", now + 1s), Verdict::Go);
 }
 
 TEST(LogonGuard, AnAddressGuessingManyAccountsWaitsToo) {
@@ -59,9 +90,9 @@ TEST(LogonGuard, AnAddressGuessingManyAccountsWaitsToo) {
     limits.freePerAddress = 4;
     LogonGuard g(limits);
     const game::Millis now{0};
-    for (std::uint32_t user = 1; user <= 4; ++user) EXPECT_EQ(g.admit(user, "10.0.0.1", now), 0ms);
-    EXPECT_EQ(g.admit(5, "10.0.0.1", now), 1000ms);
-    EXPECT_EQ(g.admit(5, "10.0.0.2", now), 0ms);
+    for (std::uint32_t user = 1; user <= 4; ++user) EXPECT_EQ(guess(g, user, "10.0.0.1", now), Verdict::Go);
+    EXPECT_EQ(g.admit(5, "10.0.0.1", now).wait, 1000ms);
+    EXPECT_EQ(g.admit(5, "10.0.0.2", now).verdict, Verdict::Go);
 }
 
 TEST(LogonGuard, QuietAccountsAreForgottenAndTheTablesStayBounded) {
@@ -71,12 +102,13 @@ TEST(LogonGuard, QuietAccountsAreForgottenAndTheTablesStayBounded) {
     limits.maxEntries = 100;
     LogonGuard g(limits);
     game::Millis now{0};
-    EXPECT_EQ(g.admit(7, "a", now), 0ms);
-    EXPECT_GT(g.admit(7, "a", now), 0ms);
-    EXPECT_EQ(g.admit(7, "a", now + 10min), 0ms);  // forgotten
+    EXPECT_EQ(guess(g, 7, "a", now), Verdict::Go);
+    EXPECT_EQ(g.admit(7, "a", now).verdict, Verdict::Wait);
+    EXPECT_EQ(g.admit(7, "a", now + 10min).verdict, Verdict::Go);  // forgotten
+    g.failed(7, "a", now + 10min);
     for (std::uint32_t user = 0; user < 1000; ++user) {
         now += 1ms;
-        g.admit(1000 + user, "b" + std::to_string(user), now);
+        guess(g, 1000 + user, "b" + std::to_string(user), now);
         EXPECT_LE(g.entries(), 2 * limits.maxEntries);
     }
     g.sweep(now + 21min);
