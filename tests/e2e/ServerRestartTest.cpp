@@ -56,14 +56,12 @@ TEST_P(ServerRestart, TheClientsFinishTheMatchAndTheRecordsAreWhole) {
             const size_t hand2 = all.find("hand 2 starts");
             now = hand2 != std::string::npos && countOf(all.substr(hand2), "I play") >= 2;
         } else {
-            // Hand 1 is over (its end reaches every player at once), hand 2 not dealt to anyone.
-            bool ended = false;
+            // Every player has seen hand 1 end, none has hand 2 dealt.
             for (int i = 0; i < 4 && now; ++i) {
                 const std::string all = journal(i);
-                ended = ended || all.find("hand 1 ends") != std::string::npos;
-                now = all.find("hand 2 starts") == std::string::npos;
+                now = all.find("hand 1 ends") != std::string::npos &&
+                      all.find("hand 2 starts") == std::string::npos;
             }
-            now = now && ended;
         }
         if (!now) return;
         exitStatus = harness.signalServer(stop.signal);
