@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
 #include <string>
 
 #include "server/store/Store.h"
@@ -25,6 +26,10 @@ struct Stop {
     int signal;
     bool midHand;  // during hand 2, else between hands 1 and 2
 };
+
+void PrintTo(const Stop& stop, std::ostream* os) {
+    *os << stop.name;
+}
 
 class ServerRestart : public ::testing::TestWithParam<Stop> {
   protected:
