@@ -242,11 +242,6 @@ std::size_t RoomServer::roomCount() {
     return impl_->onLoop([this] { return impl_->service->roomCount(); });
 }
 
-void RoomServer::inspect(const std::function<void(const RoomService&)>& fn) {
-    if (impl_->stopped) return;
-    impl_->onLoop([this, &fn] { fn(*impl_->service); });
-}
-
 bool RoomServer::dropUser(std::uint32_t userId) {
     if (impl_->stopped) return false;
     return impl_->onLoop([this, userId] { return impl_->service->dropUser(userId); }) > 0;

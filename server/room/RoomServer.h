@@ -11,7 +11,6 @@
 //   server->stop();                  // records written, connections closed
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +22,6 @@
 #include "server/store/Store.h"
 
 namespace server::room {
-
-class RoomService;
 
 struct RoomServerOptions {
     std::string host = "127.0.0.1";
@@ -91,8 +88,6 @@ class RoomServer {
     // Number of connections the service follows, read on the loop thread.
     std::size_t sessionCount();
     std::size_t roomCount();
-    // Runs fn on the loop thread with the service, and waits for it (tests look inside).
-    void inspect(const std::function<void(const RoomService&)>& fn);
     // Cuts the connections of a logged-on user from the server's side; false when he had none.
     bool dropUser(std::uint32_t userId);
 
