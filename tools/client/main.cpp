@@ -91,6 +91,19 @@ bool startRoomEntry(const ClientOptions& o, uint32_t joinRoom) {
     return true;
 }
 
+// The player enters his room again from the lobby, by its number (the lobby's join), whether
+// he created it or joined it.
+void reenterRoom(uint32_t room) {
+    BQT_AppData* app = BQT_AppData::getInstance();
+    WeChatBQT_GameControl* gc = WeChatBQT_GameControl::getInstance();
+    app->privateRoom = 1;
+    app->reconnect = 0;
+    gc->setJoinGameTableId(room);
+    app->gameKind = WeChatBQT_GameControl::kPrivateRoomKind;
+    app->entryMode = 2;
+    gc->searchRoom(SCENE_WECHAT_JOIN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +225,9 @@ int main(int argc, char** argv) {
         if (!journal.writeSummary(path)) fprintf(stderr, "mj_client: cannot write %s\n", path.c_str());
         if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
     };
+    int reentries = 0;
+    int lobbyEntriesSeen = 1;  // the start
+    double backInLobbyAt = -1;
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
         const auto nowReal = SteadyClock::now();
@@ -258,12 +274,31 @@ int main(int argc, char** argv) {
             roomWritten = false;
             finishedAt = -1;
             roundSeenAt = matchSeenAt = -1;
+            lobbyEntriesSeen = ClientLobby::current()->timesEntered();
             ClientLobby::current()->restart(enterRoom(match));
             continue;
         }
         if (finishedAt >= 0 && clock.now() - finishedAt > 10.0) {
             journal.outcome = "failed: the match result did not lead back to the lobby";
             break;
+        }
+        // Back in the lobby before the match is over: the player goes in again, a little later
+        // (the server may need a moment), while he has tries left.
+        ClientLobby* lobby = ClientLobby::current();
+        const bool inLobby = lobby && director->getRunningScene() == lobby->getParent();
+        if (finishedAt < 0 && lobby && bot->roomNumber() != 0 && inLobby &&
+            lobby->timesEntered() > lobbyEntriesSeen && reentries < o.reenter) {
+            if (backInLobbyAt < 0) backInLobbyAt = clock.now();
+            if (clock.now() - backInLobbyAt >= 2.0) {
+                lobbyEntriesSeen = lobby->timesEntered();
+                backInLobbyAt = -1;
+                ++reentries;
+                journal.event("back in the lobby (%s): entering room %u again", journal.outcome.c_str(),
+                              bot->roomNumber());
+                journal.outcome = "running";
+                reenterRoom(bot->roomNumber());
+            }
+            continue;
         }
         if (journal.outcome.rfind("left", 0) == 0 && ClientLobby::current() &&
             ClientLobby::current()->timesEntered() > match) {
