@@ -16,7 +16,8 @@ namespace bench_room {
 
 namespace {
 
-[[noreturn]] void serve(const std::string& storePath, int cores, int portFd, int stopFd) {
+[[noreturn]] void serve(const std::string& storePath, int cores, int portFd, int stopFd,
+                        const std::function<void(server::room::RoomServerOptions&)>& tune) {
     cpu_set_t set;
     CPU_ZERO(&set);
     for (int c = 0; c < cores; ++c) CPU_SET(c, &set);
@@ -28,10 +29,7 @@ namespace {
     o.serverId = 1;
     o.storePath = storePath;
     o.seed = 12345;
-    // Bots play as fast as the rules allow, far above what a person sends: no flood limit here.
-    o.limits.floodRate = 1e9;
-    o.limits.floodBurst = 1e9;
-    o.loopLimits.maxConnections = 20000;
+    if (tune) tune(o);
     std::string error;
     auto server = server::room::RoomServer::start(o, &error);
     std::uint16_t port = server ? server->port() : 0;
@@ -46,14 +44,24 @@ namespace {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& storePath, int cores) {
+void loadRunOptions(server::room::RoomServerOptions& o) {
+    // Bots play as fast as the rules allow, far above what a person sends: no flood limit here.
+    o.limits.floodRate = 1e9;
+    o.limits.floodBurst = 1e9;
+    o.loopLimits.maxConnections = 20000;
+    o.loopLimits.maxPerAddress = 0;  // every bot comes from loopback
+    o.limits.logon.checkingPerAddress = 1 << 30;
+}
+
+ServerProcess::ServerProcess(const std::string& storePath, int cores,
+                             const std::function<void(server::room::RoomServerOptions&)>& tune) {
     int portPipe[2], stopPipe[2];
     if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(portPipe[0]);
         ::close(stopPipe[1]);
-        serve(storePath, cores, portPipe[1], stopPipe[0]);
+        serve(storePath, cores, portPipe[1], stopPipe[0], tune);
     }
     ::close(portPipe[1]);
     ::close(stopPipe[0]);

@@ -5,15 +5,23 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "server/room/RoomServer.h"
 
 namespace bench_room {
 
+// The load run's server: no flood limit and no cap per address (every bot is on loopback).
+void loadRunOptions(server::room::RoomServerOptions& o);
+
 class ServerProcess {
   public:
-    // Forks; the child opens the store and listens on a free loopback port. Call before any
-    // thread is started in this process.
-    ServerProcess(const std::string& storePath, int cores);
+    // Forks; the child opens the store and listens on a free loopback port with the options
+    // `tune` leaves (the load run's by default). Call before any thread is started in this
+    // process.
+    ServerProcess(const std::string& storePath, int cores,
+                  const std::function<void(server::room::RoomServerOptions&)>& tune = loadRunOptions);
     ~ServerProcess();
     bool ok() const { return port_ != 0; }
     std::uint16_t port() const { return port_; }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,8 +15,10 @@
 #include "room/wire/RoomMessages.h"
 #include "server/game/Clock.h"
 #include "server/room/MemoryStoreGateway.h"
+#include "server/room/Room.h"
 #include "server/room/RoomLog.h"
 #include "server/room/RoomService.h"
+#include "server/room/WireViews.h"
 
 namespace server::room {
 
@@ -73,12 +76,28 @@ void eraseOne(std::multiset<std::uint8_t>& hand, std::uint8_t tile) {
     if (auto it = hand.find(tile); it != hand.end()) hand.erase(it);
 }
 
+// What the service holds, read at the moment a packet goes out: the room and chair of a user.
+struct Truth {
+    const Room* room = nullptr;
+    game::Chair chair = game::kNoChair;
+    const game::HandEngine* hand = nullptr;  // the hand on the table, if any
+    bool handRunning = false;
+};
+
+bool within(const std::multiset<std::uint8_t>& shown, const std::multiset<std::uint8_t>& held) {
+    for (auto it = shown.begin(); it != shown.end(); it = shown.upper_bound(*it)) {
+        if (shown.count(*it) > held.count(*it)) return false;
+    }
+    return true;
+}
+
 class FuzzTransport final : public Transport {
   public:
     std::map<ConnId, ConnView> open;
     std::set<ConnId> forgotten;  // the service heard of their close
     std::vector<ConnId> toClose;
     std::vector<ConnId> probed;  // to be answered, as the client does
+    std::function<Truth(std::uint32_t userId)> truth;
 
     bool send(ConnId conn, std::uint16_t m, std::uint16_t s, const std::uint8_t* body,
               std::size_t n) override {
@@ -93,7 +112,72 @@ class FuzzTransport final : public Transport {
     }
 
   private:
+    // No concealed tile of anyone else (or of the wall) reaches this connection: every tile a
+    // message shows as the viewer's own is one his chair holds, claim offers name the tile just
+    // played, and whole hands are shown only once no hand runs.
+    void checkLeaks(const ConnView& v, std::uint16_t m, std::uint16_t s, const std::uint8_t* body,
+                    std::size_t n) {
+        const bool tiles =
+            (m == wire::MDM_GF_GAME && (s == wire::SUB_S_GAME_START || s == wire::SUB_S_SEND_CARD ||
+                                        s == wire::SUB_S_OPERATE_NOTIFY || s == wire::SUB_S_GAME_END)) ||
+            (m == wire::MDM_GF_FRAME && s == wire::SUB_GF_SCENE);
+        if (!tiles || !truth) return;
+        const Truth t = truth(v.userId);
+        if (!t.room || !game::isChair(t.chair)) return;
+        std::multiset<std::uint8_t> held;
+        game::PlayScene scene;
+        if (t.hand) {
+            scene = t.hand->playScene(t.chair);
+            held.insert(scene.hand.begin(), scene.hand.end());
+        }
+        auto mine = [&](std::uint8_t tile) { return tile == 0 || held.count(tile) > 0; };
+        if (m == wire::MDM_GF_GAME && s == wire::SUB_S_GAME_START) {
+            wire::GameStart g;
+            wire::decode(body, n, g);
+            std::multiset<std::uint8_t> shown;
+            for (std::uint8_t tile : g.cardData) {
+                if (tile != 0) shown.insert(tile);
+            }
+            if (!t.handRunning || !within(shown, held))
+                broken("a deal shows tiles the chair does not hold", m, s);
+            if (!mine(g.startCard)) broken("a start tile the chair does not hold", m, s);
+        } else if (m == wire::MDM_GF_GAME && s == wire::SUB_S_SEND_CARD) {
+            wire::SendCard d;
+            wire::decode(body, n, d);
+            if (d.currentUser == t.chair && !mine(d.cardData)) broken("a draw the chair does not hold", m, s);
+            if (d.currentUser != t.chair && d.cardData != 0) broken("another chair's draw shown", m, s);
+        } else if (m == wire::MDM_GF_GAME && s == wire::SUB_S_OPERATE_NOTIFY) {
+            wire::OperateNotify o;
+            wire::decode(body, n, o);
+            if (!t.handRunning || scene.pendingMask == 0)
+                broken("a claim offer for a chair without one", m, s);
+            if (o.actionCard != scene.lastPlayTile || (o.needGangCi != 0 && o.needGangCi != o.actionCard))
+                broken("a claim offer names another tile than the one played", m, s);
+        } else if (m == wire::MDM_GF_GAME && s == wire::SUB_S_GAME_END) {
+            if (t.handRunning) broken("every hand shown while the hand runs", m, s);
+        } else if (m == wire::MDM_GF_FRAME && s == wire::SUB_GF_SCENE && n == wire::StatusPlay::kSize) {
+            wire::StatusPlay p;
+            wire::decode(body, n, p);
+            if (!t.handRunning) broken("a play scene without a running hand", m, s);
+            std::multiset<std::uint8_t> shown;
+            for (std::size_t c = 0; c < wire::kSeats; ++c) {
+                for (std::uint8_t tile : p.cardData[c]) {
+                    if (tile == 0) continue;
+                    if (c != t.chair) broken("a reconnect snapshot shows another chair's tiles", m, s);
+                    shown.insert(tile);
+                }
+            }
+            if (!within(shown, held) || !mine(p.sendCardData))
+                broken("a reconnect snapshot shows tiles the chair does not hold", m, s);
+            for (std::uint8_t tile : {p.actionCard, p.needGangCi}) {
+                if (!mine(tile) && tile != scene.lastPlayTile)
+                    broken("a reconnect snapshot offers a tile neither held nor played", m, s);
+            }
+        }
+    }
+
     void check(ConnView& v, std::uint16_t m, std::uint16_t s, const std::uint8_t* body, std::size_t n) {
+        checkLeaks(v, m, s, body, n);
         if (m == wire::MDM_KN_COMMAND) {
             if (n != 0) broken("keep-alive with a body", m, s);
             probed.push_back(v.conn);
@@ -269,11 +353,46 @@ class Harness {
             r.roomCards = 3;
             store_.addUser(r, password(u));
         }
-        ServiceOptions o;
-        o.serverId = 1;
-        o.deals = seededDeals(1);
-        o.clock = &clock_;
-        service_ = std::make_unique<RoomService>(std::move(o), net_, store_);
+        net_.truth = [this](std::uint32_t userId) {
+            Truth t;
+            if (!service_) return t;
+            t.room = service_->roomOfUser(userId);
+            if (!t.room || !t.room->match) return t;
+            t.chair = t.room->chairOf(userId).value_or(game::kNoChair);
+            t.hand = t.room->match->hand();
+            t.handRunning = t.room->match->phase() == game::MatchPhase::Playing && t.hand && !t.hand->ended();
+            return t;
+        };
+        startService();
+    }
+
+    // The same table as seatTable, found in the store by a starting server: the four log on
+    // directly (as a client that reconnects), enter and get ready from the idle scene.
+    void seatResumedTable() {
+        store_.createRoom(userOf(0), 1, storeRuleOf(wire::RoomRule{4, 0, 1, 2, 7, 5}), 1,
+                          [](CreateOutcome) {});
+        store_.runPending();
+        for (int slot = 1; slot < 4; ++slot)
+            store_.addMember(1, userOf(slot), static_cast<std::uint16_t>(slot));
+        service_->resume(store_.resume(1));
+        for (int slot = 0; slot < kSlots; ++slot) open(slot);
+        for (int slot = 0; slot < 4; ++slot) logon(slot);
+        settle();
+        for (int slot = 0; slot < 4; ++slot) {
+            send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_ENTER_TABLE_OK,
+                 wire::encode(wire::EnterTableOkRequest{}));
+            send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_USER_READY, {});
+        }
+        settle();
+        expectDealt();
+    }
+
+    // The harness itself: a setup that dealt no hand would leave every run short of play.
+    void expectDealt() {
+        for (int slot = 0; slot < 4; ++slot) {
+            const ConnView* v = view(slot);
+            if (!v || v->hand.size() != (slot == 0 ? 14u : 13u)) broken("the table was not dealt", 0, 0);
+        }
     }
 
     // Four players at a table with the first hand dealt; two fresh connections.
@@ -294,6 +413,7 @@ class Harness {
             send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_USER_READY, {});
         }
         settle();
+        expectDealt();
     }
 
     void run(Reader& in) {
@@ -332,14 +452,19 @@ class Harness {
                 send(slot, m, s, in.bytes(in.byte() % 64));
             } else if (op == 35) {
                 stream(slot, in.bytes(in.byte() % 128));
+            } else if (op == 37 || op == 38) {
+                // The server stops (37) or dies (38) and starts again on what it stored.
+                restart(op == 37);
             } else if (op == 36) {
                 // A well-formed scrambled packet with any command and body, through the codecs.
                 const std::uint16_t m = static_cast<std::uint16_t>(in.byte() % 4 == 0 ? in.byte() : 100);
                 const std::uint16_t s = in.byte();
                 const std::vector<std::uint8_t> body = in.bytes(in.byte() % 64);
-                std::vector<std::uint8_t> out(net::codec::kPacketBufferSize);
-                out.resize(codecs_[slot].client->encode(m, s, body.data(), body.size(), out.data()));
-                stream(slot, out);
+                if (conns_[slot] != 0) {
+                    std::vector<std::uint8_t> out(net::codec::kPacketBufferSize);
+                    out.resize(codecsOf(slot).client->encode(m, s, body.data(), body.size(), out.data()));
+                    stream(slot, out);
+                }
             } else {
                 send(slot, wire::MDM_GF_FRAME, wire::SUB_GF_ENTER_TABLE_OK,
                      wire::encode(wire::EnterTableOkRequest{}));
@@ -355,6 +480,29 @@ class Harness {
     }
 
   private:
+    void startService() {
+        ServiceOptions o;
+        o.serverId = 1;
+        o.deals = seededDeals(1);
+        o.clock = &clock_;
+        service_ = std::make_unique<RoomService>(std::move(o), net_, store_);
+    }
+
+    // Every connection goes with the old process; the new one takes back what was stored.
+    void restart(bool clean) {
+        if (clean) service_->shutdown();
+        closeRequested();
+        for (auto& [id, view] : net_.open) net_.forgotten.insert(id);
+        net_.open.clear();
+        net_.toClose.clear();
+        net_.probed.clear();
+        conns_ = {};
+        service_.reset();
+        const auto rooms = store_.resume(1);
+        startService();
+        service_->resume(rooms);
+    }
+
     static std::string password(std::uint32_t user) { return "pw" + std::to_string(user); }
     static std::uint32_t userOf(int slot) { return kFirstUser + static_cast<std::uint32_t>(slot); }
 
@@ -363,6 +511,7 @@ class Harness {
     void stream(int slot, const std::vector<std::uint8_t>& bytes) {
         const ConnId id = conns_[slot];
         if (id == 0 || !net_.open.count(id)) return;
+        Codecs& codecs = codecsOf(slot);
         struct Sink final : net::codec::PacketSink {
             Harness& h;
             ConnId id;
@@ -374,24 +523,40 @@ class Harness {
                 return h.net_.open.count(id) > 0;
             }
         } sink(*this, id);
-        if (codecs_[slot].server->receive(bytes.data(), bytes.size(), sink) != net::server::StreamFault::None)
+        if (codecs.server->receive(bytes.data(), bytes.size(), sink) != net::server::StreamFault::None)
             net_.close(id);
     }
 
-    void open(int slot) {
-        // Fresh codecs; the client's first packet (a keep-alive) carries its key.
-        codecs_[slot].client = std::make_unique<net::codec::ClientCodec>();
-        codecs_[slot].server = std::make_unique<net::server::ServerCodec>();
+    // The codecs of a connection are made when its first bytes are streamed: their key packet
+    // (which the service saw as a keep-alive when the connection opened) goes first.
+    struct Codecs;
+    Codecs& codecsOf(int slot) {
+        Codecs& c = codecs_[slot];
+        if (c.server) return c;
+        c.client = std::make_unique<net::codec::ClientCodec>();
+        c.server = std::make_unique<net::server::ServerCodec>();
         std::vector<std::uint8_t> first(net::codec::kPacketBufferSize);
-        first.resize(codecs_[slot].client->encode(wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr,
-                                                  0, first.data()));
+        first.resize(
+            c.client->encode(wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr, 0, first.data()));
+        struct Quiet final : net::codec::PacketSink {
+            bool onPacket(std::uint16_t, std::uint16_t, const std::uint8_t*, std::uint16_t) override {
+                return true;
+            }
+        } quiet;
+        c.server->receive(first.data(), first.size(), quiet);
+        return c;
+    }
+
+    void open(int slot) {
+        codecs_[slot] = Codecs{};
         const ConnId id = nextConn_++;
         conns_[slot] = id;
         net_.open[id] = ConnView{};
         net_.open[id].conn = id;
         net_.open[id].userId = userOf(slot);
         service_->onOpen(id, "127.0.0.1:40000");
-        stream(slot, first);
+        // The client's first packet (a keep-alive) carries its key.
+        service_->onPacket(id, wire::MDM_KN_COMMAND, wire::SUB_KN_DETECT_SOCKET, nullptr, 0);
     }
     void logon(int slot) {
         send(slot, wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
@@ -498,8 +663,13 @@ class Harness {
 int roomServiceFuzzOne(const std::uint8_t* data, std::size_t size) {
     setLogLevel(LogLevel::Off);
     Harness h;
-    h.seatTable();
     Reader in(data, size);
+    // The first byte picks how the table came to be: through the protocol (create and join), or
+    // taken back from the store by a server that starts.
+    if (in.byte() & 1)
+        h.seatResumedTable();
+    else
+        h.seatTable();
     h.run(in);
     return 0;
 }

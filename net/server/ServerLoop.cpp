@@ -29,19 +29,24 @@ constexpr size_t kReadSize = 16 * 1024;
 constexpr int kMaxEvents = 256;
 constexpr int kAcceptBurst = 128;
 
-std::string peerName(const sockaddr_storage& ss) {
+std::string hostName(const sockaddr_storage& ss) {
     char host[INET6_ADDRSTRLEN] = "?";
+    if (ss.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&ss)->sin_addr, host, sizeof host);
+    } else if (ss.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&ss)->sin6_addr, host, sizeof host);
+    }
+    return host;
+}
+
+std::string peerName(const sockaddr_storage& ss) {
     uint16_t port = 0;
     if (ss.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
-        inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
-        port = ntohs(a->sin_port);
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(&ss)->sin_port);
     } else if (ss.ss_family == AF_INET6) {
-        const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
-        inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
-        port = ntohs(a->sin6_port);
+        port = ntohs(reinterpret_cast<const sockaddr_in6*>(&ss)->sin6_port);
     }
-    return std::string(host) + ":" + std::to_string(port);
+    return hostName(ss) + ":" + std::to_string(port);
 }
 
 }  // namespace
@@ -90,6 +95,7 @@ struct ServerLoop::Connection {
 
     ConnId id;
     int fd;
+    std::string host;  // the peer's address, counted in perAddress_
     ServerCodec codec;
     std::vector<uint8_t> out;  // scrambled packets not yet written, from outHead on
     size_t outHead = 0;
@@ -197,6 +203,14 @@ bool ServerLoop::listen(const std::string& host, uint16_t port) {
     listenFd_ = fd;
     serverLog(ServerLogLevel::Info, "server loop: listening on %s:%u", host.c_str(), port_);
     return true;
+}
+
+void ServerLoop::stopListening() {
+    if (!mayTouch() || listenFd_ < 0) return;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+    ::close(listenFd_);
+    listenFd_ = -1;
+    serverLog(ServerLogLevel::Info, "server loop: no longer accepting connections");
 }
 
 void ServerLoop::stop() {
@@ -319,10 +333,21 @@ void ServerLoop::acceptAll() {
                       limits_.maxConnections);
             continue;
         }
+        std::string host = hostName(ss);
+        if (limits_.maxPerAddress > 0) {
+            auto it = perAddress_.find(host);
+            if (it != perAddress_.end() && it->second >= limits_.maxPerAddress) {
+                ::close(fd);
+                serverLog(ServerLogLevel::Debug, "server loop: %s holds %zu connections already, refused",
+                          host.c_str(), it->second);
+                continue;
+            }
+        }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const ConnId id = nextId_++;
         auto conn = std::make_unique<Connection>(id, fd, limits_.maxBadPackets);
+        conn->host = std::move(host);
         conn->lastReceiveMs = nowMs();
         conn->interest = EPOLLIN | EPOLLRDHUP;
         epoll_event ev{};
@@ -333,6 +358,7 @@ void ServerLoop::acceptAll() {
             ::close(fd);
             continue;
         }
+        ++perAddress_[conn->host];
         conns_.emplace(id, std::move(conn));
         serverLog(ServerLogLevel::Debug, "server loop: connection %llu from %s open",
                   static_cast<unsigned long long>(id), peerName(ss).c_str());
@@ -406,8 +432,16 @@ void ServerLoop::closeNow(Connection& c, CloseReason reason) {
     if (c.dead) return;
     c.dead = true;
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
+    if (reason == CloseReason::Requested || reason == CloseReason::LoopStopped) {
+        // End the stream after what was written, and take what the peer sent meanwhile: closing
+        // with unread input would reset the connection, and the peer could lose the last packets.
+        ::shutdown(c.fd, SHUT_WR);
+        for (int i = 0; i < 4 && ::recv(c.fd, readBuf_.get(), kReadSize, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
     ::close(c.fd);
     c.fd = -1;
+    if (auto a = perAddress_.find(c.host); a != perAddress_.end() && --a->second == 0) perAddress_.erase(a);
     auto it = conns_.find(c.id);
     if (it != conns_.end()) {
         graveyard_.push_back(std::move(it->second));

@@ -43,6 +43,9 @@ class ServerLoop {
     // (onClose with LoopStopped) and the work still posted is run.
     void run();
 
+    // Closes the listening socket: no connection is accepted any more; those open stay.
+    void stopListening();
+
     // --- Any thread ---
     void stop();
     // Runs fn on the loop's thread, in posting order.
@@ -105,6 +108,7 @@ class ServerLoop {
     std::thread::id loopThread_;
 
     std::unordered_map<ConnId, std::unique_ptr<Connection>> conns_;
+    std::unordered_map<std::string, size_t> perAddress_;  // open connections by peer address
     std::vector<std::unique_ptr<Connection>> graveyard_;  // closed during this turn
     std::vector<ConnId> pendingClose_;
     std::vector<ConnId> toFlush_;

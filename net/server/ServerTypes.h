@@ -36,6 +36,9 @@ const char* toString(SendStatus status);
 
 struct LoopLimits {
     size_t maxConnections = 10000;
+    // Connections from one address (0: no limit); more are refused as they come, so that one
+    // peer cannot take the slots everybody else needs. Players behind one router share one.
+    size_t maxPerAddress = 32;
     // While more output than this waits for a connection, its input is not read (back-pressure
     // on a client that sends but does not read). Reading resumes below half of it.
     size_t pauseReadingAbove = 256 * 1024;

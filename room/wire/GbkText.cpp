@@ -24,14 +24,34 @@ size_t gbkSkip(const char* p, size_t left) {
     return b >= 0x81 && b <= 0xFE && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 ? 2 : 1;
 }
 
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// One converter per direction and thread, opened on first use: opening one costs far more than
+// converting a short text. Its shift state is reset before every use.
+iconv_t converter(int direction, const char* to, const char* from) {
+    struct Cache {
+        iconv_t cd[2] = {kNoConverter, kNoConverter};
+        ~Cache() {
+            for (iconv_t c : cd)
+                if (c != kNoConverter) iconv_close(c);
+        }
+    };
+    thread_local Cache cache;
+    iconv_t& cd = cache.cd[direction];
+    if (cd == kNoConverter) cd = iconv_open(to, from);
+    if (cd != kNoConverter) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+}
+
 // iconv with every unusable character (its length given by `skip`) replaced.
 template <typename Skip>
-std::string convert(const char* to, const char* from, std::string_view in, Skip skip, size_t* replaced) {
+std::string convert(int direction, const char* to, const char* from, std::string_view in, Skip skip,
+                    size_t* replaced) {
     size_t bad = 0;
     std::string out;
     if (!in.empty()) {
-        iconv_t cd = iconv_open(to, from);
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
+        iconv_t cd = converter(direction, to, from);
+        if (cd == kNoConverter) {
             // No converter on this system: nothing can be read, all of it is replaced.
             if (replaced) *replaced = in.size();
             return std::string(in.size(), kReplacement);
@@ -59,7 +79,6 @@ std::string convert(const char* to, const char* from, std::string_view in, Skip 
             ++bad;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
-        iconv_close(cd);
         out.resize(used);
     }
     if (replaced) *replaced = bad;
@@ -69,11 +88,11 @@ std::string convert(const char* to, const char* from, std::string_view in, Skip 
 }  // namespace
 
 std::string utf8ToGbk(std::string_view utf8, size_t* replaced) {
-    return convert(kWireCharset, "UTF-8", utf8, utf8Skip, replaced);
+    return convert(0, kWireCharset, "UTF-8", utf8, utf8Skip, replaced);
 }
 
 std::string gbkToUtf8(std::string_view gbk, size_t* replaced) {
-    return convert("UTF-8", kWireCharset, gbk, gbkSkip, replaced);
+    return convert(1, "UTF-8", kWireCharset, gbk, gbkSkip, replaced);
 }
 
 std::string_view cutGbk(std::string_view gbk, size_t maxBytes) {

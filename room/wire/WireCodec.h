@@ -132,6 +132,7 @@ requires requires(const T& v, std::vector<uint8_t>& b) {
 }
 std::vector<uint8_t> encode(const T& v) {
     std::vector<uint8_t> out;
+    if constexpr (requires { T::kSize; }) out.reserve(T::kSize);  // one allocation, not one per doubling
     encode(v, out);
     return out;
 }

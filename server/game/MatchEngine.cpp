@@ -24,6 +24,43 @@ std::unique_ptr<MatchEngine> MatchEngine::create(const MatchRule& rule, DealSour
     return std::unique_ptr<MatchEngine>(new MatchEngine(rule, deals, clock));
 }
 
+std::unique_ptr<MatchEngine> MatchEngine::resume(const MatchRule& rule, DealSource& deals, const Clock& clock,
+                                                 const MatchProgress& progress) {
+    if (ruleProblem(rule) || progress.handsPlayed < 0 || progress.handsPlayed >= rule.hands ||
+        !isChair(progress.banker))
+        return nullptr;
+    std::unique_ptr<MatchEngine> m(new MatchEngine(rule, deals, clock));
+    m->handsPlayed_ = progress.handsPlayed;
+    m->banker_ = progress.banker;
+    m->counters_ = progress.counters;
+    m->phase_ = progress.handsPlayed == 0 ? MatchPhase::Waiting : MatchPhase::BetweenHands;
+    return m;
+}
+
+MatchProgress MatchEngine::progress() const {
+    MatchProgress p;
+    p.handsPlayed = phase_ == MatchPhase::Playing ? handsPlayed_ - 1 : handsPlayed_;
+    p.banker = banker_;
+    p.counters = counters_;
+    return p;
+}
+
+void MatchEngine::suspend() {
+    if (phase_ == MatchPhase::Ended) return;
+    if (vote_.running()) {
+        emit(VoteChanged{vote_.status(clock_.now(), VoteMessage::Ended)});
+        vote_.close();
+    }
+    if (phase_ == MatchPhase::Playing && hand_ && !hand_->ended()) {
+        hand_->abort();
+        archive(*hand_, *hand_->result());
+        --handsPlayed_;
+        hand_.reset();
+        phase_ = handsPlayed_ == 0 ? MatchPhase::Waiting : MatchPhase::BetweenHands;
+    }
+    ready_ = {};
+}
+
 MatchEngine::MatchEngine(const MatchRule& rule, DealSource& deals, const Clock& clock)
     : rule_(rule), deals_(deals), clock_(clock) {}
 
@@ -69,7 +106,7 @@ int MatchEngine::sceneStatus() const {
         case MatchPhase::Playing:
             return 102;
         default:
-            return 103;
+            return hand_ ? 103 : 0;
     }
 }
 

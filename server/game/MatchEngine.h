@@ -34,6 +34,14 @@ namespace server::game {
 
 enum class MatchPhase { Waiting, Playing, BetweenHands, Ended };
 
+// Where a match stands between two hands: what a room server keeps so that the match can go on
+// after the server restarts.
+struct MatchProgress {
+    int handsPlayed = 0;  // hands finished
+    Chair banker = 0;     // of the next hand
+    std::array<SeatCounters, kChairs> counters{};
+};
+
 class MatchEngine {
   public:
     static constexpr Millis kOfflineLimit = std::chrono::seconds(300);
@@ -42,6 +50,11 @@ class MatchEngine {
     static std::optional<std::string_view> ruleProblem(const MatchRule& rule);
     // None for a rule with a problem. The deal source and the clock must outlive the match.
     static std::unique_ptr<MatchEngine> create(const MatchRule& rule, DealSource& deals, const Clock& clock);
+    // A match taken back between hands (before its first when no hand was finished), with no hand
+    // on the table and nobody ready. None for a rule with a problem, or for progress that is not
+    // between two hands of the rule (hands played from 0 to the rule's hands less one).
+    static std::unique_ptr<MatchEngine> resume(const MatchRule& rule, DealSource& deals, const Clock& clock,
+                                               const MatchProgress& progress);
 
     // Ready for the next hand (requests 101/2 and 100/19). Starts the hand when all four are ready.
     Refusal setReady(Chair chair, bool ready);
@@ -53,6 +66,10 @@ class MatchEngine {
     Refusal setOnline(Chair chair, bool online);
     // Runs out the vote and the offline countdown when their time has come.
     void tick();
+    // The server is stopping and will take the match back (resume): a running hand is cut short,
+    // archived as aborted (its replay ending in 'M') and not counted, so that it is dealt again; a
+    // running vote ends. Readiness is forgotten. Nothing changes for a match that has ended.
+    void suspend();
 
     std::vector<Event> takeEvents();
 
@@ -61,6 +78,8 @@ class MatchEngine {
     const MatchRule& rule() const { return rule_; }
     int handsPlayed() const { return handsPlayed_; }
     Chair banker() const { return banker_; }
+    // Hands finished (the running one not counted), the next banker and the counters.
+    MatchProgress progress() const;
     const std::array<SeatCounters, kChairs>& counters() const { return counters_; }
     RoomRecord roomRecord() const;
     std::optional<VoteStatus> vote() const;
@@ -68,7 +87,8 @@ class MatchEngine {
     const std::array<bool, kChairs>& online() const { return online_; }
     // The running hand, or the last one between hands; none before the first.
     const HandEngine* hand() const { return hand_.get(); }
-    // Scene status for a returning player: 0 before the first hand, 102 in a hand, 103 otherwise.
+    // Scene status for a returning player: 0 before the first hand or with no hand on the table
+    // (a resumed match), 102 in a hand, 103 otherwise.
     int sceneStatus() const;
     PlayScene playScene(Chair chair) const;
     EndScene endScene() const;

@@ -25,8 +25,8 @@ std::int32_t MemoryStoreGateway::cardsOf(std::uint32_t userId) const {
 }
 
 std::optional<store::RoomRecord> MemoryStoreGateway::openRoomOf(std::uint32_t userId) const {
-    for (const auto& [roomId, user] : members_) {
-        if (user != userId) continue;
+    for (const auto& [roomId, member] : members_) {
+        if (member.userId != userId) continue;
         auto r = rooms_.find(roomId);
         if (r != rooms_.end() && r->second.open) return r->second;
     }
@@ -93,46 +93,134 @@ void MemoryStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverI
         room.rule = rule;
         room.cardsPaid = cost;
         rooms_[room.roomId] = room;
-        members_.emplace(room.roomId, ownerId);
+        members_.emplace(room.roomId, store::MemberRecord{ownerId, 0});
         out.result = StoreResult::Ok;
         out.room = room;
     }
     pending_.push_back([done = std::move(done), out] { done(out); });
 }
 
-void MemoryStoreGateway::addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t) {
+void MemoryStoreGateway::addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) {
     removeMember(roomId, userId);
-    members_.emplace(roomId, userId);
+    members_.emplace(roomId, store::MemberRecord{userId, chair});
 }
 
 void MemoryStoreGateway::removeMember(std::int64_t roomId, std::uint32_t userId) {
     auto [a, b] = members_.equal_range(roomId);
-    for (auto it = a; it != b;) it = it->second == userId ? members_.erase(it) : std::next(it);
+    for (auto it = a; it != b;) it = it->second.userId == userId ? members_.erase(it) : std::next(it);
 }
 
-void MemoryStoreGateway::closeRoom(std::int64_t roomId, std::string, bool refund) {
+void MemoryStoreGateway::closeOpen(std::int64_t roomId, bool refund) {
     auto it = rooms_.find(roomId);
     if (it == rooms_.end() || !it->second.open) return;
     it->second.open = false;
     members_.erase(roomId);
+    progress_.erase(roomId);
     if (refund) {
         if (auto u = users_.find(it->second.ownerId); u != users_.end())
             u->second.record.roomCards += it->second.cardsPaid;
     }
 }
 
-MatchRef MemoryStoreGateway::beginMatch(store::MatchRecord) {
+void MemoryStoreGateway::closeRoom(std::int64_t roomId, std::string, bool refund) {
+    closeOpen(roomId, refund);
+}
+
+MatchRef MemoryStoreGateway::beginMatch(store::MatchRecord match) {
     auto ref = std::make_shared<MatchSlot>();
     ref->matchId = nextMatchId_++;
+    Match& m = matches_[ref->matchId];
+    m.roomId = match.roomId;
+    m.gameNumber = match.gameNumber;
+    m.players = match.players;
     return ref;
 }
 
-void MemoryStoreGateway::saveRound(const MatchRef&, store::RoundRecord) {
-    ++rounds_;
+void MemoryStoreGateway::saveProgress(store::RoomProgress progress) {
+    if (auto it = rooms_.find(progress.roomId); it != rooms_.end() && it->second.open)
+        progress_[progress.roomId] = std::move(progress);
 }
 
-void MemoryStoreGateway::finishMatch(const MatchRef&, store::MatchRecord) {
+void MemoryStoreGateway::saveHand(const MatchRef& ref, store::RoundRecord, store::MatchRecord totals,
+                                  store::RoomProgress progress) {
+    ++rounds_;
+    if (!ref) return;
+    auto it = matches_.find(ref->matchId);
+    if (it == matches_.end()) return;
+    ++it->second.rounds;
+    for (int c = 0; c < 4; ++c) it->second.players[c].counters = totals.players[c].counters;
+    saveProgress(std::move(progress));
+}
+
+void MemoryStoreGateway::finishMatch(const MatchRef& ref, store::MatchRecord match) {
     ++finished_;
+    if (!ref) return;
+    if (auto it = matches_.find(ref->matchId); it != matches_.end()) {
+        it->second.ended = true;
+        for (int c = 0; c < 4; ++c) it->second.players[c].counters = match.players[c].counters;
+    }
+}
+
+std::vector<store::ResumableRoom> MemoryStoreGateway::resume(std::uint16_t serverId) {
+    pending_.clear();  // answers the stopped service would have got
+    std::vector<store::ResumableRoom> out;
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, room] : rooms_) {
+        if (room.open && room.serverId == serverId) ids.push_back(id);
+    }
+    for (std::int64_t id : ids) {
+        const store::RoomRecord room = rooms_[id];
+        Match* match = nullptr;
+        std::int64_t matchId = 0;
+        for (auto& [mid, m] : matches_) {
+            if (m.roomId == id) {
+                match = &m;
+                matchId = mid;
+            }
+        }
+        store::RoomProgress p = progress_.count(id) ? progress_[id] : store::RoomProgress{};
+        if (match && match->ended) {
+            closeOpen(id, false);
+            continue;
+        }
+        if (p.handRunning) {
+            if (match) {
+                ++match->rounds;
+                ++rounds_;
+            }
+            p.handRunning = false;
+            progress_[id] = p;
+        }
+        if (match && p.handsPlayed >= room.rule.hands) {
+            match->ended = true;
+            closeOpen(id, false);
+            continue;
+        }
+        store::ResumableRoom rr;
+        rr.room = room;
+        auto [a, b] = members_.equal_range(id);
+        for (auto it = a; it != b; ++it) {
+            const store::MemberRecord& m = it->second;
+            if (m.chair > 3 || !users_.count(m.userId)) continue;
+            rr.seats[m.chair] = m.userId;
+            rr.users[m.chair] = users_[m.userId].record;
+        }
+        if (rr.seats[0] != room.ownerId) {
+            if (match) match->ended = true;
+            closeOpen(id, !match || match->rounds == 0);
+            continue;
+        }
+        if (match) {
+            rr.matchId = matchId;
+            rr.gameNumber = match->gameNumber;
+            rr.roundsSaved = match->rounds;
+            for (int c = 0; c < 4; ++c) rr.counters[c] = match->players[c].counters;
+        }
+        rr.handsPlayed = p.handsPlayed;
+        rr.banker = p.banker;
+        out.push_back(std::move(rr));
+    }
+    return out;
 }
 
 }  // namespace server::room

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/room/StoreGateway.h"
 
@@ -22,6 +23,9 @@ class MemoryStoreGateway final : public StoreGateway {
 
     int roundsSaved() const { return rounds_; }
     int matchesFinished() const { return finished_; }
+    // The open rooms of a server as a restart takes them back, settled the way the store settles
+    // them (Store::resumeRooms).
+    std::vector<store::ResumableRoom> resume(std::uint16_t serverId);
     std::int32_t cardsOf(std::uint32_t userId) const;
     // While set, every call with an answer answers Error (a store that cannot be reached).
     void setFailing(bool failing) { failing_ = failing; }
@@ -36,7 +40,9 @@ class MemoryStoreGateway final : public StoreGateway {
     void removeMember(std::int64_t roomId, std::uint32_t userId) override;
     void closeRoom(std::int64_t roomId, std::string reason, bool refund) override;
     MatchRef beginMatch(store::MatchRecord match) override;
-    void saveRound(const MatchRef& ref, store::RoundRecord round) override;
+    void saveProgress(store::RoomProgress progress) override;
+    void saveHand(const MatchRef& ref, store::RoundRecord round, store::MatchRecord totals,
+                  store::RoomProgress progress) override;
     void finishMatch(const MatchRef& ref, store::MatchRecord match) override;
 
   private:
@@ -47,9 +53,20 @@ class MemoryStoreGateway final : public StoreGateway {
         store::UserRecord record;
         std::string password;
     };
+    struct Match {
+        std::int64_t roomId = 0;
+        std::string gameNumber;
+        int rounds = 0;
+        bool ended = false;
+        std::array<store::MatchPlayer, 4> players{};
+    };
+    void closeOpen(std::int64_t roomId, bool refund);
+
     std::map<std::uint32_t, User> users_;
     std::map<std::int64_t, store::RoomRecord> rooms_;
-    std::multimap<std::int64_t, std::uint32_t> members_;
+    std::multimap<std::int64_t, store::MemberRecord> members_;
+    std::map<std::int64_t, store::RoomProgress> progress_;
+    std::map<std::int64_t, Match> matches_;
     std::deque<std::function<void()>> pending_;
     std::int64_t nextRoomId_ = 1;
     std::uint32_t nextNumber_ = 100000;

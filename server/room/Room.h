@@ -42,6 +42,7 @@ struct Room {
     std::unique_ptr<game::MatchEngine> match;
     std::array<std::optional<Seat>, game::kChairs> seats;
     MatchRef record;      // the store's match, from the first hand on
+    int roundsSaved = 0;  // rounds stored for the match: its hands, and those cut by a stop
     bool closed = false;  // the match is over: nothing is played any more
     // A hand cut short by the end of the match, still to be shown to the players.
     std::optional<game::HandResult> abortedHand;

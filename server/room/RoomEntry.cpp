@@ -56,7 +56,8 @@ void RoomService::unbindSeat(Session& s) {
     s.atTable = false;
 }
 
-Room& RoomService::openRoom(const store::RoomRecord& record, const wire::RoomRule& rule) {
+Room& RoomService::openRoom(const store::RoomRecord& record, const wire::RoomRule& rule,
+                            const game::MatchProgress* progress) {
     // A finished room may still be shown under a number the store has given out again.
     eraseRoom(record.number);
     auto room = std::make_unique<Room>();
@@ -72,7 +73,9 @@ Room& RoomService::openRoom(const store::RoomRecord& record, const wire::RoomRul
         *freeTable = true;
     }
     room->deals = options_.deals();
-    room->match = game::MatchEngine::create(matchRuleOf(rule), *room->deals, *options_.clock);
+    room->match = progress
+                      ? game::MatchEngine::resume(matchRuleOf(rule), *room->deals, *options_.clock, *progress)
+                      : game::MatchEngine::create(matchRuleOf(rule), *room->deals, *options_.clock);
     Room& ref = *room;
     rooms_[record.number] = std::move(room);
     return ref;
@@ -94,6 +97,52 @@ void RoomService::eraseRoom(std::uint32_t number) {
     if (room.tableId < tablesInUse_.size()) tablesInUse_[room.tableId] = false;
     ROOM_DEBUG("room %u: forgotten", number);
     rooms_.erase(it);
+}
+
+// --- Rooms taken back after a restart ---
+
+void RoomService::resume(const std::vector<store::ResumableRoom>& rooms) {
+    for (const store::ResumableRoom& saved : rooms) resumeRoom(saved);
+    reap();
+}
+
+void RoomService::resumeRoom(const store::ResumableRoom& saved) {
+    const wire::RoomRule rule = wireRuleOf(saved.room.rule);
+    game::MatchProgress progress;
+    progress.handsPlayed = saved.handsPlayed;
+    progress.banker = static_cast<game::Chair>(saved.banker);
+    progress.counters = saved.counters;
+    Room& room = openRoom(saved.room, rule, &progress);
+    if (saved.matchId != 0) {
+        room.record = std::make_shared<MatchSlot>();
+        room.record->matchId = saved.matchId;
+    }
+    room.roundsSaved = saved.roundsSaved;
+    for (game::Chair c = 0; c < game::kChairs; ++c) {
+        if (saved.seats[c] != 0) room.seats[c] = Seat{saved.seats[c], saved.users[c], {}, 0, false};
+    }
+    if (wireRuleProblem(rule) || !room.match) {
+        ROOM_WARN("room %u: cannot be taken back (rule or progress refused), closed", room.number);
+        if (room.record) {
+            // The totals of the stored hands stand as they are.
+            store::MatchRecord m;
+            m.handsPlayed = room.roundsSaved;
+            for (int c = 0; c < game::kChairs; ++c) m.players[c].counters = saved.counters[c];
+            m.endReason = "server restarted";
+            store_.finishMatch(room.record, std::move(m));
+        }
+        store_.closeRoom(room.roomId, "server restarted", room.roundsSaved == 0);
+        room.closed = true;
+        toErase_.push_back(room.number);
+        return;
+    }
+    // Nobody is back yet: every seated player's offline countdown starts now.
+    for (game::Chair c = 0; c < game::kChairs; ++c) {
+        if (room.seats[c]) room.match->setOnline(c, false);
+    }
+    room.match->takeEvents();
+    ROOM_INFO("room %u: taken back after a restart (%d hands played, %d rounds stored, table %u)",
+              room.number, saved.handsPlayed, saved.roundsSaved, room.tableId);
 }
 
 // --- Create and join ---
@@ -287,7 +336,9 @@ void RoomService::sendSnapshot(Session& s, Room& room) {
 
 void RoomService::onLeave(Session& s) {
     Room& room = *roomOf(s);
-    if (room.closed || room.match->phase() != game::MatchPhase::Waiting || s.userId == room.ownerId) {
+    // A first hand cut by a stop was stored with these four players: the seats are theirs now.
+    if (room.closed || room.match->phase() != game::MatchPhase::Waiting || s.userId == room.ownerId ||
+        room.record) {
         strike(s, "leave refused: only a guest leaves, before the first hand");
         return;
     }
@@ -316,6 +367,8 @@ void RoomService::onDissolve(Session& s) {
         return;
     }
     ROOM_INFO("room %u: dissolved by its owner", room.number);
+    // A first hand cut by a stop was stored: its match ends with the room.
+    if (room.record) finishMatchRecord(room, "dissolved by owner");
     closeForAll(room, wire::SMT_CLOSE_ROOM | wire::SMT_ALERT, text::kDissolvedByOwner, "dissolved by owner",
                 true);
 }

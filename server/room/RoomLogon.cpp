@@ -1,5 +1,9 @@
 // Logon: get-room, the authenticated logon and the user's own record.
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "room/wire/WireText.h"
 #include "server/room/GbkText.h"
 #include "server/room/RoomLog.h"
@@ -10,57 +14,35 @@ namespace server::room {
 
 namespace wire = ::room::wire;
 
-// The answer names the server where the user's room lives (or the room he asks for), never the
-// room number: the request comes before any authentication, and a room number is what lets a
-// stranger in. A seated user finds his chair in his own user record after the logon.
+// Get-room comes before any authentication, so its answer says nothing about the user or the
+// room asked for: it always names this server, and the store is not asked. Once the logon is
+// checked, a user whose room lives on another server is sent there (placeUser).
 void RoomService::onGetRoom(Session& s, const wire::GetRoomRequest& req) {
     if (req.userId == 0) {
         drop(s, "get-room without a user");
         return;
     }
     s.claimedUser = req.userId;
+    s.askedRoom = req.roomId;
+    s.cameByGetRoom = true;
     s.stage = Stage::RoomAsked;
-    const ConnId conn = s.conn;
-    const std::uint16_t self = options_.serverId;
-    auto reply = [this, conn](std::uint16_t serverId) {
-        Session* s = session(conn);
-        if (!s || s->closing || s->stage != Stage::RoomAsked) return;
-        wire::RoomLogonSuccess ok;
-        ok.serverId = serverId;
-        sendRecord(conn, wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS, ok);
-        ROOM_DEBUG("conn %llu user %u: room logon success, server %u", static_cast<unsigned long long>(conn),
-                   s->claimedUser, serverId);
-    };
-    if (seatedRoomOf(req.userId, nullptr)) {
-        reply(self);
-        return;
-    }
-    const std::uint32_t asked = req.roomId;
-    // A store that cannot say where the user's room is gets him no answer that might send him
-    // to the wrong server: he is told to try again.
-    auto failed = [this, conn] {
-        Session* s = session(conn);
-        if (s && !s->closing && s->stage == Stage::RoomAsked) logonError(*s, text::kStoreBusy);
-    };
-    store_.roomOfUser(req.userId, [this, reply, failed, asked, self](store::Result<store::RoomRecord> room) {
-        if (room) {
-            reply(room->serverId);
-        } else if (room.isError()) {
-            failed();
-        } else if (asked != 0 && !findRoom(asked)) {
-            store_.findRoom(asked, [this, reply, failed, self](store::Result<store::RoomRecord> found) {
-                if (found.isError())
-                    failed();
-                else
-                    reply(found ? found->serverId : self);
-                reap();
-            });
-        } else {
-            reply(self);
-        }
-        reap();
-    });
+    wire::RoomLogonSuccess ok;
+    ok.serverId = options_.serverId;
+    sendRecord(s.conn, wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS, ok);
+    ROOM_DEBUG("conn %llu: room logon success, server %u", static_cast<unsigned long long>(s.conn),
+               options_.serverId);
 }
+
+namespace {
+
+std::string secondsText(const char* fmt, game::Millis wait) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, fmt, static_cast<int>(std::max<std::int64_t>(seconds, 1)));
+    return buf;
+}
+
+}  // namespace
 
 void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
     if (req.userId == 0) {
@@ -78,14 +60,38 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
         logonError(s, text::kBadCredentials);
         return;
     }
+    // Guesses wait before they reach the store: the account and the address each have a few
+    // free failures, then a growing delay, and only a few checks under way at once.
+    const LogonGuard::Admission admitted = guard_.admit(req.userId, s.host, options_.clock->now());
+    if (admitted.verdict == LogonGuard::Verdict::Wait) {
+        ROOM_INFO("conn %llu (%s): logon of user %u held back %lld ms after failed ones",
+                  static_cast<unsigned long long>(s.conn), s.peer.c_str(), req.userId,
+                  static_cast<long long>(admitted.wait.count()));
+        logonError(s, secondsText(text::kTooManyFailuresFmt, admitted.wait).c_str());
+        return;
+    }
+    if (admitted.verdict == LogonGuard::Verdict::Busy) {
+        ROOM_INFO("conn %llu (%s): logon of user %u refused, too many checks under way",
+                  static_cast<unsigned long long>(s.conn), s.peer.c_str(), req.userId);
+        logonError(s, text::kStoreBusy);
+        return;
+    }
     s.claimedUser = req.userId;
     s.stage = Stage::Authenticating;
     const ConnId conn = s.conn;
     const std::uint32_t userId = req.userId;
-    store_.authenticate(userId, std::move(secret), [this, conn, userId](store::Result<store::UserRecord> r) {
-        onAuthenticated(conn, userId, std::move(r));
-        reap();
-    });
+    const std::string host = s.host;
+    store_.authenticate(userId, std::move(secret),
+                        [this, conn, userId, host](store::Result<store::UserRecord> r) {
+                            if (r)
+                                guard_.succeeded(userId, host);
+                            else if (r.isError())
+                                guard_.abandoned(userId, host);
+                            else
+                                guard_.failed(userId, host, options_.clock->now());
+                            onAuthenticated(conn, userId, std::move(r));
+                            reap();
+                        });
 }
 
 void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId,
@@ -128,12 +134,71 @@ void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId,
               userId);
 
     game::Chair chair = game::kNoChair;
-    Room* room = seatedRoomOf(userId, &chair);
-    if (room) bindSeat(*s, *room, chair);
-    const wire::PrivateUserHead head =
-        room ? headOf(s->user, s->address, room->tableId, chair, room->ownStatusOf(chair))
-             : headOf(s->user, s->address, wire::INVALID_CHAIR, wire::INVALID_CHAIR, user_status::kFree);
-    sendRecord(conn, wire::MDM_GR_USER, wire::SUB_GR_USER_COME, head);
+    if (Room* room = seatedRoomOf(userId, &chair)) {
+        bindSeat(*s, *room, chair);
+        sendRecord(conn, wire::MDM_GR_USER, wire::SUB_GR_USER_COME,
+                   headOf(s->user, s->address, room->tableId, chair, room->ownStatusOf(chair)));
+        return;
+    }
+    if (!s->cameByGetRoom) {
+        welcome(*s);
+        return;
+    }
+    placeUser(conn);
+}
+
+void RoomService::welcome(Session& s) {
+    sendRecord(s.conn, wire::MDM_GR_USER, wire::SUB_GR_USER_COME,
+               headOf(s.user, s.address, wire::INVALID_CHAIR, wire::INVALID_CHAIR, user_status::kFree));
+}
+
+// The client names the server of its room with get-room's answer and, given another server
+// there, connects to it and logs on again; the same answer after the logon does the same.
+void RoomService::placeUser(ConnId conn) {
+    Session* s = session(conn);
+    if (!s) return;
+    s->stage = Stage::Entering;
+    const std::uint32_t userId = s->userId;
+    const std::uint32_t asked = s->askedRoom;
+    // Only a logged-on user waits for these answers; a store that cannot say where his room is
+    // gets him a try-again text, never a wrong server.
+    auto waiting = [this, conn]() -> Session* {
+        Session* s = session(conn);
+        return s && !s->closing && s->stage == Stage::Entering ? s : nullptr;
+    };
+    auto sendTo = [this, conn](Session& s, std::uint16_t serverId) {
+        ROOM_INFO("conn %llu user %u: his room is on server %u", static_cast<unsigned long long>(conn),
+                  s.userId, serverId);
+        wire::RoomLogonSuccess ok;
+        ok.serverId = serverId;
+        sendRecord(conn, wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS, ok);
+        refuse(s);
+    };
+    auto settle = [this, waiting, sendTo](store::Result<store::RoomRecord> room) {
+        Session* s = waiting();
+        if (!s) return;
+        if (room.isError()) {
+            s->stage = Stage::LoggedOn;
+            logonError(*s, text::kStoreBusy);
+        } else if (room && room->serverId != options_.serverId) {
+            sendTo(*s, room->serverId);
+        } else {
+            s->stage = Stage::LoggedOn;
+            welcome(*s);
+        }
+    };
+    store_.roomOfUser(userId, [this, waiting, settle, asked](store::Result<store::RoomRecord> own) {
+        if (!waiting()) return;
+        if (own || own.isError() || asked == 0 || findRoom(asked)) {
+            settle(std::move(own));
+        } else {
+            store_.findRoom(asked, [this, settle](store::Result<store::RoomRecord> found) {
+                settle(std::move(found));
+                reap();
+            });
+        }
+        reap();
+    });
 }
 
 void RoomService::logonError(Session& s, const char* utf8) {

@@ -203,6 +203,7 @@ void RoomService::deliverOne(Room& room, const game::Event& event, ConnId skip) 
                    [&](const game::MatchEnded& m) { onMatchEnded(room, m); },
                    [&](const game::GameBegun&) {
                        if (!room.record) beginMatchRecord(room);
+                       store_.saveProgress(progressOf(room));
                        toPlayers();
                    },
                    [&](const game::RoomRecordChanged& r) {
@@ -338,7 +339,7 @@ store::MatchRecord matchRecordOf(const Room& room) {
     m.gameNumber = number;
     m.ownerId = room.ownerId;
     m.rule = storeRuleOf(room.rule);
-    m.handsPlayed = room.match->handsPlayed();
+    m.handsPlayed = room.roundsSaved;
     for (int c = 0; c < game::kChairs; ++c) {
         if (const auto& seat = room.seats[c]) {
             m.players[c].userId = seat->userId;
@@ -360,7 +361,9 @@ void RoomService::saveRound(Room& room, const game::HandArchived& hand) {
     if (!room.record) beginMatchRecord(room);
     const game::HandResult& r = hand.result;
     store::RoundRecord round;
-    round.roundNo = hand.handNumber;
+    // Rounds are numbered as they are stored: a hand cut by a stop and dealt again after the
+    // restart is two rounds.
+    round.roundNo = ++room.roundsSaved;
     round.banker = hand.banker;
     const bool won = game::isChair(r.winner) && !r.drawn && !r.aborted;
     round.winner = won ? r.winner : game::kNoChair;
@@ -378,7 +381,26 @@ void RoomService::saveRound(Room& room, const game::HandArchived& hand) {
         p.anGang = r.concealedGangScore[c];
         p.ciScore = r.winScore[c];
     }
-    store_.saveRound(room.record, std::move(round));
+    store_.saveHand(room.record, std::move(round), matchRecordOf(room), progressOf(room));
+}
+
+store::RoomProgress RoomService::progressOf(const Room& room) const {
+    const game::MatchEngine& match = *room.match;
+    const game::MatchProgress at = match.progress();
+    store::RoomProgress p;
+    p.roomId = room.roomId;
+    p.handsPlayed = at.handsPlayed;
+    p.banker = at.banker;
+    if (match.phase() == game::MatchPhase::Playing && match.hand()) {
+        const game::HandEngine& hand = *match.hand();
+        p.handRunning = true;
+        p.handBanker = hand.banker();
+        p.ciTile = hand.ciTile();
+        const game::ReplayTexts replay = hand.replay();
+        p.handText = replay.handText;
+        p.playRecord = replay.playRecord;
+    }
+    return p;
 }
 
 void RoomService::finishMatchRecord(Room& room, const char* reason) {

@@ -1,5 +1,6 @@
 #include "server/room/RoomServer.h"
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -45,6 +46,7 @@ struct RoomServer::Impl {
     RoomServerOptions options;
     game::SteadyClock steady;
     std::unique_ptr<store::StoreWorker> worker;
+    std::unique_ptr<store::HashWorkers> hashes;
     std::unique_ptr<net::server::ServerLoop> loop;
     std::unique_ptr<LoopTransport> transport;
     std::unique_ptr<WorkerStoreGateway> gateway;
@@ -104,14 +106,12 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
         if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
         return nullptr;
     }
-    // Rooms live in the memory of their server: what a previous run left open is gone.
-    const auto closed = db->closeRoomsOfServer(options.serverId, "server restarted");
-    if (!closed) {
-        if (error) *error = "cannot close the rooms an earlier run left open: " + closed.error();
+    // The rooms an earlier run of this server left open go on where they stood.
+    auto resumable = db->resumeRooms(options.serverId, "server stopped");
+    if (!resumable) {
+        if (error) *error = "cannot take back the rooms an earlier run left open: " + resumable.error();
         return nullptr;
     }
-    if (*closed > 0)
-        ROOM_INFO("closed %d rooms left open by an earlier run of server %u", *closed, options.serverId);
     store::GameServerRecord entry;
     entry.serverId = options.serverId;
     entry.kindId = options.kindId;
@@ -121,6 +121,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     entry.host = options.publicHost.empty() ? options.host : options.publicHost;
     impl->registryEntry = entry;
     impl->worker = std::make_unique<store::StoreWorker>(std::move(db));
+    impl->hashes = std::make_unique<store::HashWorkers>(options.passwordThreads, options.passwordQueue);
 
     Impl* p = impl.get();
     net::server::LoopCallbacks callbacks;
@@ -131,7 +132,8 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     impl->loop = std::make_unique<net::server::ServerLoop>(std::move(callbacks), options.loopLimits);
     impl->transport = std::make_unique<LoopTransport>(*impl->loop);
     impl->gateway = std::make_unique<WorkerStoreGateway>(
-        *impl->worker, [p](std::function<void()> fn) { p->loop->post(std::move(fn)); }, pickRoomNumber);
+        *impl->worker, [p](std::function<void()> fn) { p->loop->post(std::move(fn)); }, pickRoomNumber,
+        impl->hashes.get());
 
     ServiceOptions so;
     so.serverId = options.serverId;
@@ -141,9 +143,15 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     so.floodClock = &impl->steady;
     so.voiceAddressPrefix = options.voiceAddressPrefix;
     impl->service = std::make_unique<RoomService>(std::move(so), *impl->transport, *impl->gateway);
+    if (!resumable->empty()) {
+        impl->service->resume(*resumable);
+        ROOM_INFO("took back %zu rooms left open by an earlier run of server %u", resumable->size(),
+                  options.serverId);
+    }
 
     if (!impl->loop->listen(options.host, options.port)) {
         if (error) *error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
+        impl->hashes->stop();
         impl->worker->stop();
         return nullptr;
     }
@@ -174,9 +182,22 @@ void RoomServer::stop() {
     std::lock_guard<std::mutex> lock(impl_->stopMutex);
     if (impl_->stopped) return;
     impl_->stopped = true;
-    impl_->onLoop([this] { impl_->service->shutdown(); });
+    const std::size_t told = impl_->onLoop([this] {
+        impl_->loop->stopListening();
+        return impl_->service->shutdown();
+    });
+    // The client reads what arrived at its own pace and gives up what it has not read when the
+    // connection drops: the maintenance text is given time to be shown before the connections
+    // close, and they close after their output (bounded: one that does not read is cut when the
+    // loop ends).
+    if (told > 0) std::this_thread::sleep_for(std::chrono::milliseconds(impl_->options.stopGraceMs));
+    impl_->onLoop([this] { impl_->service->dropAll("the server stops"); });
+    for (int i = 0; i < 200 && impl_->onLoop([this] { return impl_->loop->connectionCount(); }) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     impl_->loop->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    // Logon checks still under way find the loop gone; their answers are dropped.
+    impl_->hashes->stop();
     const std::uint16_t id = impl_->options.serverId;
     impl_->worker->post([id](store::Store& s) {
         if (auto st = s.removeServer(id); !st)
@@ -205,6 +226,7 @@ void RoomServer::sync() {
     for (int round = 0; round < 16; ++round) {
         const std::uint64_t before = impl_->gateway->jobsPosted();
         impl_->worker->flush();
+        impl_->hashes->flush();
         impl_->onLoop([] {});
         if (impl_->gateway->jobsPosted() == before) return;
     }

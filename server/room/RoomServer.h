@@ -39,7 +39,15 @@ struct RoomServerOptions {
     ServiceLimits limits;
     // Relay only voice addresses under this prefix (empty: any); see ServiceOptions.
     std::string voiceAddressPrefix;
+    // The connection caps (in all and per address) and the output limits of the loop.
     net::server::LoopLimits loopLimits;
+    // Threads that derive passwords for logon checks, and how many checks may wait for them
+    // (beyond that a logon is told to try again).
+    int passwordThreads = 2;
+    std::size_t passwordQueue = 256;
+    // How long a stop waits after telling the players it is maintenance before it closes their
+    // connections (real time): the client shows only what it read before the drop.
+    std::uint32_t stopGraceMs = 1500;
     // How often the loop runs the service's timers (real time).
     std::uint32_t tickIntervalMs = 250;
     // The server announces itself in the store's registry, where the plaza lists it: its game
@@ -53,8 +61,9 @@ struct RoomServerOptions {
 
 class RoomServer {
   public:
-    // Opens the store (closing the rooms this server id left open before), listens and starts
-    // the loop thread. Null with *error set on failure.
+    // Opens the store, takes back the rooms this server id left open (their running hands
+    // stored as aborted; see RoomService::resume), listens and starts the loop thread. Null with
+    // *error set on failure.
     static std::unique_ptr<RoomServer> start(const RoomServerOptions& options, std::string* error);
     ~RoomServer();
     RoomServer(const RoomServer&) = delete;
@@ -63,8 +72,10 @@ class RoomServer {
     std::uint16_t port() const;
     std::uint16_t serverId() const;
 
-    // Closes the open rooms (their matches written), ends the loop, then writes everything the
-    // store still has to write. Idempotent.
+    // Stops accepting, cuts the running hands short (stored as aborted) and tells the players
+    // with a maintenance text, ends the loop, then writes everything the store still has to
+    // write. The rooms stay open in the store: a server started again with this server id takes
+    // them back. Idempotent.
     void stop();
     // Runs the service's timers now, on the loop thread, and waits for them.
     void tick();

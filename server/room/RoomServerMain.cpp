@@ -2,15 +2,23 @@
 //
 //   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
 //                  [--log-level debug|info|warn|error] [--voice-prefix URL]
-//                  [--name TEXT] [--public-host HOST]
+//                  [--name TEXT] [--public-host HOST] [--max-per-address N]
+//                  [--port-file PATH] [--probe-interval-ms N]
 //
+// --max-per-address caps the connections one address may hold (default 32, 0: no cap).
+// --port-file writes the port listened on (useful with --port 0) once the server accepts.
+// --probe-interval-ms sets how often keep-alive probes go out (tests whose clients run on a
+// faster clock); the default is 8000.
 // --name and --public-host are what the plaza lists for this server (its registry entry in the
 // store): the name players see and the host they connect to (default: --host).
 // --voice-prefix relays only voice messages whose address starts with URL (the web service's
 // file store, say http://127.0.0.1:7680/voice/); without it every address is relayed.
 // --seed makes the walls reproducible (tests and demos only). SIGINT or SIGTERM stops the server
-// cleanly: open rooms are closed and every record still queued is written.
+// for maintenance: it stops accepting, cuts the running hands short (stored as aborted), tells
+// the players their rooms are kept, writes every record still queued and exits 0; started again
+// with the same server id and store, it takes the rooms back.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +34,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
                  "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n"
-                 "                      [--name TEXT] [--public-host HOST]\n");
+                 "                      [--name TEXT] [--public-host HOST] [--max-per-address N]\n"
+                 "                      [--port-file PATH] [--probe-interval-ms N]\n");
     return 2;
 }
 
@@ -39,12 +48,23 @@ bool parseNumber(const char* text, unsigned long long max, unsigned long long* o
     return true;
 }
 
+// Written whole under another name, then renamed: a reader never sees half a number.
+bool writePortFile(const std::string& path, std::uint16_t port) {
+    const std::string part = path + ".part";
+    std::FILE* f = std::fopen(part.c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fprintf(f, "%u\n", port) > 0;
+    if (std::fclose(f) != 0 || !written) return false;
+    return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace server::room;
     RoomServerOptions options;
     bool havePort = false, haveId = false;
+    std::string portFile;
     LogLevel level = LogLevel::Info;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -69,6 +89,12 @@ int main(int argc, char** argv) {
             options.serverName = value;
         } else if (arg == "--public-host") {
             options.publicHost = value;
+        } else if (arg == "--max-per-address" && parseNumber(value, 1000000, &n)) {
+            options.loopLimits.maxPerAddress = static_cast<std::size_t>(n);
+        } else if (arg == "--port-file") {
+            portFile = value;
+        } else if (arg == "--probe-interval-ms" && parseNumber(value, 600000, &n) && n >= 100) {
+            options.limits.probeInterval = std::chrono::milliseconds(n);
         } else if (arg == "--log-level" && parseLogLevel(value, &level)) {
         } else {
             return usage();
@@ -94,6 +120,11 @@ int main(int argc, char** argv) {
     auto server = RoomServer::start(options, &error);
     if (!server) {
         roomLog(LogLevel::Error, "%s", error.c_str());
+        return 1;
+    }
+    if (!portFile.empty() && !writePortFile(portFile, server->port())) {
+        roomLog(LogLevel::Error, "cannot write the port file %s", portFile.c_str());
+        server->stop();
         return 1;
     }
     int sig = 0;

@@ -15,7 +15,8 @@ RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGate
     : options_(std::move(options)),
       net_(transport),
       store_(store),
-      chat_(options_.limits.chatRate, options_.limits.chatBurst) {
+      chat_(options_.limits.chatRate, options_.limits.chatBurst),
+      guard_(options_.limits.logon) {
     if (!options_.deals) options_.deals = systemDeals();
     if (!options_.floodClock) options_.floodClock = options_.clock;
 }
@@ -40,6 +41,13 @@ Room* RoomService::roomOf(const Session& s) {
     return room;
 }
 
+const Room* RoomService::roomOfUser(std::uint32_t userId) const {
+    for (const auto& [number, room] : rooms_) {
+        if (room->chairOf(userId)) return room.get();
+    }
+    return nullptr;
+}
+
 Room* RoomService::seatedRoomOf(std::uint32_t userId, game::Chair* chair) {
     for (auto& [number, room] : rooms_) {
         if (room->closed) continue;
@@ -57,6 +65,7 @@ void RoomService::onOpen(ConnId conn, const std::string& peer) {
     s.conn = conn;
     s.peer = peer;
     s.address = ipv4Of(peer);
+    s.host = hostOfPeer(peer);
     s.openedAt = now;
     s.lastReceive = now;
     // Spread the probes over the interval: connections opened together must not all be probed
@@ -323,6 +332,10 @@ void RoomService::tick() {
                 drop(*s, "keep-alive cannot be queued");
         }
     }
+    if (now - lastSweep_ >= std::chrono::minutes(1)) {
+        guard_.sweep(now);
+        lastSweep_ = now;
+    }
     std::vector<std::uint32_t> numbers;
     for (const auto& [number, room] : rooms_) numbers.push_back(number);
     for (std::uint32_t number : numbers) {
@@ -334,22 +347,30 @@ void RoomService::tick() {
     reap();
 }
 
-void RoomService::shutdown() {
+std::size_t RoomService::shutdown() {
+    std::size_t told = 0;
     for (auto& [number, room] : rooms_) {
         if (room->closed) continue;
-        ROOM_INFO("room %u: closed by the server stopping", number);
+        const bool inHand = room->match->phase() == game::MatchPhase::Playing;
+        room->match->suspend();
+        deliver(*room);
+        ROOM_INFO("room %u: kept for the restart%s", number, inHand ? ", its running hand cut short" : "");
         for (const auto& seat : room->seats) {
-            if (seat && seat->conn != 0 && seat->atTable)
-                sendSystem(seat->conn, wire::SMT_CLOSE_ROOM | wire::SMT_INFO, text::kServerStopping);
+            if (seat && seat->conn != 0 && seat->atTable) {
+                sendSystem(seat->conn, wire::SMT_ALERT, text::kServerMaintenance);
+                ++told;
+            }
         }
-        if (room->record) finishMatchRecord(*room, "server stopped");
-        store_.closeRoom(room->roomId, "server stopped", room->match->handsPlayed() == 0);
-        room->closed = true;
     }
+    rooms_.clear();
     for (auto& [conn, s] : sessions_) {
         if (s.stage == Stage::Seated) s.stage = Stage::LoggedOn;
     }
-    rooms_.clear();
+    return told;
+}
+
+void RoomService::dropAll(const char* why) {
+    for (auto& [conn, s] : sessions_) drop(s, why);
 }
 
 }  // namespace server::room

@@ -19,6 +19,7 @@
 #include "room/wire/RoomMessages.h"
 #include "server/game/Events.h"
 #include "server/room/ChatLimiter.h"
+#include "server/room/LogonGuard.h"
 #include "server/room/Room.h"
 #include "server/room/ServiceOptions.h"
 #include "server/room/Session.h"
@@ -42,8 +43,17 @@ class RoomService {
     // Keep-alive probes, silence and logon limits, vote and offline countdowns. Call it often
     // (every few hundred milliseconds); it compares deadlines with the clock.
     void tick();
-    // The server is going down: open rooms are closed and their matches written to the store.
-    void shutdown();
+    // Rooms a restarted server takes back, before any connection opens: each waits between two
+    // hands with its players offline (their countdowns run from now) until they log on again.
+    // A room that cannot be played on is closed.
+    void resume(const std::vector<store::ResumableRoom>& rooms);
+    // The server is going down and will come back: every running hand is cut short and stored as
+    // aborted (it is dealt again after the restart), the players are told with a maintenance
+    // text (how many is returned), and the rooms stay open in the store for resume(). The
+    // connections stay open: the caller gives the text time to be shown, then dropAll().
+    std::size_t shutdown();
+    // Closes every connection (each after what was queued for it).
+    void dropAll(const char* why);
 
     std::size_t sessionCount() const { return sessions_.size(); }
     // Users logged on (what the plaza lists as the server's online count).
@@ -51,6 +61,8 @@ class RoomService {
     // Closes the connections of one logged-on user (operators and tests); how many were closed.
     std::size_t dropUser(std::uint32_t userId);
     std::size_t roomCount() const { return rooms_.size(); }
+    // The room in which the user holds a chair (open or finished), or null; for checks.
+    const Room* roomOfUser(std::uint32_t userId) const;
 
   private:
     // --- Sessions (RoomService.cpp) ---
@@ -83,6 +95,10 @@ class RoomService {
     void onGetRoom(Session& s, const ::room::wire::GetRoomRequest& req);
     void onLogon(Session& s, const ::room::wire::LogonRequest& req);
     void onAuthenticated(ConnId conn, std::uint32_t userId, store::Result<store::UserRecord> result);
+    // A logged-on user without a chair here who came through get-room: sent to the server where
+    // his room (or the room he asked for) lives, or welcomed here with his own record.
+    void placeUser(ConnId conn);
+    void welcome(Session& s);
     void logonError(Session& s, const char* utf8);
     ::room::wire::PrivateUserHead headOf(const store::UserRecord& user,
                                          const std::array<std::uint8_t, 4>& address, std::uint16_t table,
@@ -103,7 +119,10 @@ class RoomService {
     void onStandUp(Session& s);
     // Tells everyone connected, closes the room in the store and forgets it.
     void closeForAll(Room& room, std::uint16_t type, const char* utf8, const char* reason, bool refund);
-    Room& openRoom(const store::RoomRecord& record, const ::room::wire::RoomRule& rule);
+    // A new room, or with `progress` one taken back between two hands; its match is null when
+    // the rule (or the progress) cannot be played.
+    Room& openRoom(const store::RoomRecord& record, const ::room::wire::RoomRule& rule,
+                   const game::MatchProgress* progress = nullptr);
     void eraseRoom(std::uint32_t number);
 
     // --- Play (RoomPlay.cpp) ---
@@ -128,6 +147,9 @@ class RoomService {
     void beginMatchRecord(Room& room);
     void saveRound(Room& room, const game::HandArchived& hand);
     void finishMatchRecord(Room& room, const char* reason);
+    // Where the room stands for a restart, with the running hand's deal when one is dealt.
+    store::RoomProgress progressOf(const Room& room) const;
+    void resumeRoom(const store::ResumableRoom& saved);
 
     ServiceOptions options_;
     Transport& net_;
@@ -138,6 +160,8 @@ class RoomService {
     std::vector<bool> tablesInUse_;
     std::vector<std::uint32_t> toErase_;
     ChatLimiter chat_;
+    LogonGuard guard_;
+    game::Millis lastSweep_{0};
 };
 
 }  // namespace server::room

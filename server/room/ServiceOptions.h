@@ -7,6 +7,7 @@
 
 #include "server/game/Clock.h"
 #include "server/room/Deals.h"
+#include "server/room/LogonGuard.h"
 
 namespace server::room {
 
@@ -15,8 +16,9 @@ struct ServiceLimits {
     game::Millis probeInterval{std::chrono::seconds(8)};
     // A connection that sends nothing for this long is dropped.
     game::Millis silenceLimit{std::chrono::seconds(45)};
-    // A connection must be logged on within this long.
-    game::Millis logonLimit{std::chrono::seconds(45)};
+    // A connection must be logged on within this long: the client logs on as soon as it is
+    // connected, and a connection that does not holds a slot others need.
+    game::Millis logonLimit{std::chrono::seconds(10)};
     // A refused logon or seat is closed this long after its text went out, so that the client
     // shows the text rather than a dropped connection.
     game::Millis refusedGrace{std::chrono::seconds(3)};
@@ -28,6 +30,8 @@ struct ServiceLimits {
     // Chat and voice messages per player: the average rate and the burst allowed above it.
     double chatRate = 1;
     double chatBurst = 5;
+    // Failed logons per account and per address before their attempts must wait.
+    LogonLimits logon;
 };
 
 struct ServiceOptions {

@@ -29,6 +29,9 @@ struct Session {
     std::string peer;
     std::array<std::uint8_t, 4> address{};  // IPv4, first octet first; zeros when unknown
     std::uint32_t claimedUser = 0;          // the user id of get-room, checked against the logon
+    std::uint32_t askedRoom = 0;            // the room number of get-room (0: none asked)
+    bool cameByGetRoom = false;             // get-room came first: the room's server is told after the logon
+    std::string host;                       // the peer's address without its port
     std::uint32_t userId = 0;               // set once authenticated
     store::UserRecord user;
     std::uint32_t roomNumber = 0;  // Seated

@@ -48,7 +48,12 @@ class StoreGateway {
     virtual void closeRoom(std::int64_t roomId, std::string reason, bool refund) = 0;
 
     virtual MatchRef beginMatch(store::MatchRecord match) = 0;
-    virtual void saveRound(const MatchRef& ref, store::RoundRecord round) = 0;
+    // A hand was dealt: where the room stands, with the hand's deal (kept for a restart).
+    virtual void saveProgress(store::RoomProgress progress) = 0;
+    // A hand ended: its round, the match's totals after it and where the room stands, written
+    // together (the round's and the totals' match id come from `ref`).
+    virtual void saveHand(const MatchRef& ref, store::RoundRecord round, store::MatchRecord totals,
+                          store::RoomProgress progress) = 0;
     virtual void finishMatch(const MatchRef& ref, store::MatchRecord match) = 0;
 };
 

@@ -32,6 +32,9 @@ inline constexpr const char* kRoomClosed = "房间已经解散";
 inline constexpr const char* kOfflineDissolved = "有玩家离线超时，房间已经解散";
 inline constexpr const char* kOfflineDissolvedMidMatch = "有玩家离线超时，本场比赛已结束";
 inline constexpr const char* kYouLeft = "您已退出房间";
-inline constexpr const char* kServerStopping = "服务器维护中，房间已经解散";
+// The server stops for maintenance and keeps its rooms (an alert: the table stays open).
+inline constexpr const char* kServerMaintenance = "服务器维护中，请稍后重新进入，房间和牌局会为您保留";
+// Too many failed logons: "%d" is the number of seconds to wait.
+inline constexpr const char* kTooManyFailuresFmt = "登录失败次数过多，请%d秒后再试";
 
 }  // namespace server::room::text

@@ -233,6 +233,17 @@ store::RoomRule storeRuleOf(const wire::RoomRule& rule) {
     return s;
 }
 
+wire::RoomRule wireRuleOf(const store::RoomRule& rule) {
+    wire::RoomRule w;
+    w.handsPerMatch = rule.hands;
+    w.ciRule = rule.ciRule;
+    w.honourRule = rule.honourRule;
+    w.gangBase = rule.gangBase;
+    w.ciBase = rule.ciBase;
+    w.selfDrawMultiplier = rule.zimoMult;
+    return w;
+}
+
 int roomCost(int hands) {
     return hands == 8 ? 2 : 1;
 }

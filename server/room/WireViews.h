@@ -43,6 +43,8 @@ std::optional<RuleProblem> wireRuleProblem(const wire::RoomRule& rule);
 wire::RoomRule normalisedRule(const wire::RoomRule& rule);
 game::MatchRule matchRuleOf(const wire::RoomRule& rule);
 store::RoomRule storeRuleOf(const wire::RoomRule& rule);
+// A stored rule as the room record carries it.
+wire::RoomRule wireRuleOf(const store::RoomRule& rule);
 // Room cards a room of this many hands costs: 1 for 4 hands, 2 for 8.
 int roomCost(int hands);
 

@@ -1,6 +1,7 @@
 #include "server/room/WorkerStoreGateway.h"
 
 #include "server/room/RoomLog.h"
+#include "server/store/Password.h"
 
 namespace server::room {
 
@@ -8,8 +9,41 @@ using store::Store;
 using store::StoreResult;
 
 WorkerStoreGateway::WorkerStoreGateway(store::StoreWorker& worker, Post post,
-                                       std::function<std::uint32_t()> pickNumber)
-    : worker_(worker), post_(std::move(post)), pickNumber_(std::move(pickNumber)) {}
+                                       std::function<std::uint32_t()> pickNumber, store::HashWorkers* hashes)
+    : worker_(worker), hashes_(hashes), post_(std::move(post)), pickNumber_(std::move(pickNumber)) {}
+
+namespace {
+
+// What the derivation of a logon check needs, kept together so that a refused job can still be
+// answered.
+struct PasswordCheck {
+    std::uint32_t userId = 0;
+    std::string secret;
+    store::Result<store::StoredCredential> credential = store::Result<store::StoredCredential>::notFound();
+    std::function<void(store::Result<store::UserRecord>)> done;
+};
+
+// An unknown user costs a derivation too, so that the answer's time does not tell whether the
+// user exists.
+const store::PasswordHash& stranger() {
+    static const store::PasswordHash hash = store::hashPassword(store::randomHex(16));
+    return hash;
+}
+
+store::Result<store::UserRecord> verdict(PasswordCheck& c) {
+    using R = store::Result<store::UserRecord>;
+    R r = R::notFound();
+    if (c.credential) {
+        r = store::verifyPassword(c.secret, c.credential->password) ? R(c.credential->user)
+                                                                    : R::fail(StoreResult::BadPassword);
+    } else {
+        store::verifyPassword(c.secret, stranger());
+    }
+    c.secret.assign(c.secret.size(), '\0');
+    return r;
+}
+
+}  // namespace
 
 void WorkerStoreGateway::run(store::StoreWorker::Job job) {
     ++posted_;
@@ -18,11 +52,35 @@ void WorkerStoreGateway::run(store::StoreWorker::Job job) {
 
 void WorkerStoreGateway::authenticate(std::uint32_t userId, std::string secret,
                                       std::function<void(store::Result<store::UserRecord>)> done) {
-    run([this, userId, secret = std::move(secret), done = std::move(done)](Store& s) mutable {
-        auto r = s.authenticate(userId, secret);
-        secret.assign(secret.size(), '\0');
-        if (r.isError()) ROOM_WARN("store: logon check of user %u failed: %s", userId, r.error().c_str());
-        post_([done = std::move(done), r = std::move(r)]() mutable { done(std::move(r)); });
+    auto check = std::make_shared<PasswordCheck>();
+    check->userId = userId;
+    check->secret = std::move(secret);
+    check->done = std::move(done);
+    run([this, check](Store& s) {
+        using R = store::Result<store::UserRecord>;
+        auto answer = [this, check](R r) {
+            check->secret.assign(check->secret.size(), '\0');
+            post_([check, r = std::move(r)]() mutable { check->done(std::move(r)); });
+        };
+        check->credential = s.credentialFor(check->userId, check->secret);
+        if (check->credential.isError()) {
+            ROOM_WARN("store: logon check of user %u failed: %s", check->userId,
+                      check->credential.error().c_str());
+            answer(R::failed(check->credential));
+            return;
+        }
+        if (check->credential && check->credential->secretMatched) {
+            answer(check->credential->user);
+            return;
+        }
+        if (!hashes_) {
+            answer(verdict(*check));
+            return;
+        }
+        if (!hashes_->post([answer, check] { answer(verdict(*check)); })) {
+            ROOM_WARN("store: logon check of user %u refused: too many waiting", check->userId);
+            answer(R::error("too many logon checks waiting"));
+        }
     });
 }
 
@@ -60,12 +118,7 @@ void WorkerStoreGateway::createRoom(std::uint32_t ownerId, std::uint16_t serverI
             auto room = s.createRoom(ownerId, serverId, rule, cost, pickNumber_);
             out.result = room.status();
             out.error = room.error();
-            if (room) {
-                out.room = *room;
-                if (auto added = s.addMember(out.room.roomId, ownerId, 0); !added)
-                    ROOM_WARN("store: room %u: owner %u not recorded as member: %s", out.room.number, ownerId,
-                              added.error().c_str());
-            }
+            if (room) out.room = *room;
         }
         if (out.result == StoreResult::Error)
             ROOM_WARN("store: room of user %u not created: %s", ownerId, out.error.c_str());
@@ -109,11 +162,22 @@ MatchRef WorkerStoreGateway::beginMatch(store::MatchRecord match) {
     return ref;
 }
 
-void WorkerStoreGateway::saveRound(const MatchRef& ref, store::RoundRecord round) {
-    run([ref, round = std::move(round)](Store& s) mutable {
+void WorkerStoreGateway::saveProgress(store::RoomProgress progress) {
+    run([progress = std::move(progress)](Store& s) {
+        if (auto r = s.saveRoomProgress(progress); !r)
+            ROOM_WARN("store: progress of room id %lld not saved: %s",
+                      static_cast<long long>(progress.roomId), r.error().c_str());
+    });
+}
+
+void WorkerStoreGateway::saveHand(const MatchRef& ref, store::RoundRecord round, store::MatchRecord totals,
+                                  store::RoomProgress progress) {
+    run([ref, round = std::move(round), totals = std::move(totals),
+         progress = std::move(progress)](Store& s) mutable {
         if (!ref || ref->matchId == 0) return;
         round.matchId = ref->matchId;
-        if (auto r = s.saveRound(round); !r)
+        totals.matchId = ref->matchId;
+        if (auto r = s.saveHand(round, totals, progress); !r)
             ROOM_WARN("store: round %d of match %lld not saved: %s", round.roundNo,
                       static_cast<long long>(ref->matchId), r.error().c_str());
     });

@@ -1,12 +1,15 @@
 #pragma once
 // The store gateway over a StoreWorker: each call becomes a job on the worker's thread, and its
-// answer is handed to `post`, which must run it on the service's thread (ServerLoop::post).
+// answer is handed to `post`, which must run it on the service's thread (ServerLoop::post). The
+// slow part of a logon check, the password derivation, runs on the hash workers when there are
+// some, so that guesses never hold up the game's records.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 
 #include "server/room/StoreGateway.h"
+#include "server/store/HashWorkers.h"
 #include "server/store/StoreWorker.h"
 
 namespace server::room {
@@ -14,8 +17,10 @@ namespace server::room {
 class WorkerStoreGateway final : public StoreGateway {
   public:
     using Post = std::function<void(std::function<void()>)>;
-    // pickNumber draws a six-digit room number (it runs on the worker's thread).
-    WorkerStoreGateway(store::StoreWorker& worker, Post post, std::function<std::uint32_t()> pickNumber);
+    // pickNumber draws a six-digit room number (it runs on the worker's thread). `hashes` may be
+    // null: passwords are then derived on the worker's thread.
+    WorkerStoreGateway(store::StoreWorker& worker, Post post, std::function<std::uint32_t()> pickNumber,
+                       store::HashWorkers* hashes = nullptr);
 
     void authenticate(std::uint32_t userId, std::string secret,
                       std::function<void(store::Result<store::UserRecord>)> done) override;
@@ -27,7 +32,9 @@ class WorkerStoreGateway final : public StoreGateway {
     void removeMember(std::int64_t roomId, std::uint32_t userId) override;
     void closeRoom(std::int64_t roomId, std::string reason, bool refund) override;
     MatchRef beginMatch(store::MatchRecord match) override;
-    void saveRound(const MatchRef& ref, store::RoundRecord round) override;
+    void saveProgress(store::RoomProgress progress) override;
+    void saveHand(const MatchRef& ref, store::RoundRecord round, store::MatchRecord totals,
+                  store::RoomProgress progress) override;
     void finishMatch(const MatchRef& ref, store::MatchRecord match) override;
 
     // Jobs handed to the worker so far (lets a caller wait until the store is quiet).
@@ -37,6 +44,7 @@ class WorkerStoreGateway final : public StoreGateway {
     void run(store::StoreWorker::Job job);
 
     store::StoreWorker& worker_;
+    store::HashWorkers* hashes_;
     Post post_;
     std::function<std::uint32_t()> pickNumber_;
     std::atomic<std::uint64_t> posted_{0};

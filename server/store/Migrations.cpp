@@ -261,6 +261,22 @@ CREATE TABLE orders (
 );
 CREATE INDEX orders_user ON orders(user_id);
 )SQL",
+        // 3: where each open room's match stands, so that a restarted room server goes on with
+        // it: hands finished, the next banker, and the deal of a hand still running.
+        R"SQL(
+CREATE TABLE room_progress (
+    room_id       INTEGER PRIMARY KEY REFERENCES rooms(room_id),
+    hands_played  INTEGER NOT NULL DEFAULT 0,
+    banker        INTEGER NOT NULL DEFAULT 0,
+    hand_running  INTEGER NOT NULL DEFAULT 0,
+    hand_banker   INTEGER NOT NULL DEFAULT 0,
+    ci_tile       INTEGER NOT NULL DEFAULT 0,
+    hand_text     TEXT NOT NULL DEFAULT '',
+    play_record   TEXT NOT NULL DEFAULT '',
+    updated_at    INTEGER NOT NULL
+);
+CREATE INDEX matches_room ON matches(room_id);
+)SQL",
     };
     return list;
 }

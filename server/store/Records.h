@@ -91,6 +91,34 @@ struct MatchRecord {
     int64_t endedAt = 0;    // 0 while the match runs
 };
 
+// Where an open room's match stands, kept so that a restarted room server goes on with it.
+// Written at every hand's start and end.
+struct RoomProgress {
+    int64_t roomId = 0;
+    int handsPlayed = 0;  // hands finished; a hand cut short by a stop does not count
+    uint16_t banker = 0;  // of the next hand
+    // A hand dealt and not ended: its banker, ci tile and replay so far, so that a hand cut by a
+    // server that died is still stored (as aborted) when the server comes back.
+    bool handRunning = false;
+    uint16_t handBanker = 0;
+    uint8_t ciTile = 0;
+    std::string handText;
+    std::string playRecord;
+};
+
+// An open room as a restarted room server takes it back.
+struct ResumableRoom {
+    RoomRecord room;
+    std::array<uint32_t, 4> seats{};    // user id by chair, 0 for a free chair
+    std::array<UserRecord, 4> users{};  // the seated users
+    int64_t matchId = 0;                // 0 before the first hand
+    std::string gameNumber;
+    int roundsSaved = 0;                 // rounds stored for the match, aborted ones included
+    int handsPlayed = 0;                 // hands finished
+    uint16_t banker = 0;                 // of the next hand
+    std::array<Counters, 4> counters{};  // the match counters after the last finished hand
+};
+
 // A player's finished matches by their total: above, below or at zero.
 struct MatchTally {
     int wins = 0;

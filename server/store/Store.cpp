@@ -2,10 +2,14 @@
 
 #include "server/store/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -35,6 +39,24 @@ const char* toString(StoreResult r) {
     }
 }
 
+namespace {
+
+// A new store file is made readable by its owner only, from its creation on (SQLite gives its
+// journal and shared-memory files the same mode). An existing file keeps the mode it has.
+bool createOwnerOnly(const std::string& path, std::string* error) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) {
     return open(path, OpenOptions{}, error);
 }
@@ -45,6 +67,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, const OpenOptions& o
     // set only before SQLite starts; if something started it earlier, nothing changes.)
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    if (!createOwnerOnly(path, error)) return nullptr;
     std::unique_ptr<Store> s(new Store);
     s->options_ = options;
     const char* vfs = options.vfs.empty() ? nullptr : options.vfs.c_str();
@@ -205,25 +228,34 @@ Result<UserRecord> Store::authenticate(std::uint32_t userId, const std::string& 
     return checkCredential(userId, password, true);
 }
 
-Result<UserRecord> Store::checkCredential(std::uint32_t userId, const std::string& text, bool secrets) {
+Result<StoredCredential> Store::credentialFor(std::uint32_t userId, const std::string& text) {
+    using R = Result<StoredCredential>;
     const std::string query =
         std::string("SELECT ") + kUserColumns + ", pw_salt, pw_hash, pw_iter FROM users WHERE user_id = ?";
     Statement s(db_, query.c_str());
     s.bind(1, userId);
     const int rc = s.step();
-    if (rc == SQLITE_DONE) return Result<UserRecord>::notFound();
-    if (rc != SQLITE_ROW) return sql::failure<UserRecord>(s, rc);
-    UserRecord user = readUser(s, 0);
-    PasswordHash h{s.blob(8), s.blob(9), static_cast<int>(s.i64(10))};
+    if (rc == SQLITE_DONE) return R::notFound();
+    if (rc != SQLITE_ROW) return sql::failure<StoredCredential>(s, rc);
+    StoredCredential c;
+    c.user = readUser(s, 0);
+    c.password = PasswordHash{s.blob(8), s.blob(9), static_cast<int>(s.i64(10))};
     s.reset();
     // A login secret is checked first: it costs one hash, the password a slow derivation.
-    if (secrets && looksLikeSecret(text)) {
+    if (looksLikeSecret(text)) {
         auto match = secretMatches(userId, text);
-        if (!match) return Result<UserRecord>::failed(match);
-        if (*match) return user;
+        if (!match) return R::failed(match);
+        c.secretMatched = *match;
     }
-    if (!verifyPassword(text, h)) return Result<UserRecord>::fail(StoreResult::BadPassword);
-    return user;
+    return c;
+}
+
+Result<UserRecord> Store::checkCredential(std::uint32_t userId, const std::string& text, bool secrets) {
+    auto c = credentialFor(userId, secrets ? text : std::string());
+    if (!c) return Result<UserRecord>::failed(c);
+    if (c->secretMatched) return c->user;
+    if (!verifyPassword(text, c->password)) return Result<UserRecord>::fail(StoreResult::BadPassword);
+    return c->user;
 }
 
 Status Store::setPassword(std::uint32_t userId, const std::string& password, int iterations) {

@@ -11,12 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "server/store/Password.h"
 #include "server/store/Records.h"
 #include "server/store/Result.h"
 
 struct sqlite3;
 
 namespace store {
+
+// A logon check without its slow part (see credentialFor).
+struct StoredCredential {
+    UserRecord user;
+    bool secretMatched = false;  // the text is one of the user's current login secrets
+    PasswordHash password;       // otherwise: verify the text against it (verifyPassword)
+};
 
 struct OpenOptions {
     // How long a call waits for another connection's write transaction before it fails with
@@ -48,6 +56,10 @@ class Store {
     // that has not expired (see issueLoginSecret). BadPassword for a wrong text, NotFound for an
     // unknown user.
     Result<UserRecord> authenticate(std::uint32_t userId, const std::string& password);
+    // What authenticate does, less the password derivation, so that a server can run that slow
+    // part on threads of its own: the user with either a matched login secret or his stored
+    // password hash. NotFound for an unknown user.
+    Result<StoredCredential> credentialFor(std::uint32_t userId, const std::string& text);
     Status setPassword(std::uint32_t userId, const std::string& password, int iterations = 0);
     // Adds (or with a negative delta takes) cards; never below zero (NotEnoughCards). The new
     // count. Every change of cards is written to the card ledger (cardChanges) in the same
@@ -96,7 +108,8 @@ class Store {
 
     // --- Rooms ---
     // Takes `cost` cards from the owner and opens a room under a number from `pickNumber`
-    // that no open room uses (tries up to 64 numbers). NotEnoughCards leaves everything as it was.
+    // that no open room uses (tries up to 64 numbers), with the owner as its member in chair 0,
+    // all in one transaction. NotEnoughCards leaves everything as it was.
     Result<RoomRecord> createRoom(std::uint32_t ownerId, std::uint16_t serverId, const RoomRule& rule,
                                   int cost, const std::function<std::uint32_t()>& pickNumber);
     Result<RoomRecord> findOpenRoom(std::uint32_t number);
@@ -105,16 +118,33 @@ class Store {
     Result<std::vector<MemberRecord>> members(std::int64_t roomId);
     Status addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair);
     Status removeMember(std::int64_t roomId, std::uint32_t userId);
-    // Closes the room and frees its members; refunds the owner's cards when asked. Closing a
-    // closed room changes nothing.
+    // Closes the room and frees its members (and forgets its progress); refunds the owner's
+    // cards when asked. Closing a closed room changes nothing.
     Status closeRoom(std::int64_t roomId, const std::string& reason, bool refund);
     // Closes every open room of one server (a server that restarts forgets its rooms); rooms
     // whose first hand never started refund their owner's cards. The number of rooms closed.
     Result<int> closeRoomsOfServer(std::uint16_t serverId, const std::string& reason);
+    // Where a room's match stands (written when a hand is dealt; saveHand writes it at a hand's
+    // end).
+    Status saveRoomProgress(const RoomProgress& progress);
+    Result<RoomProgress> roomProgress(std::int64_t roomId);
+    // The open rooms of a server, as the server takes them back when it starts again. First,
+    // in one transaction: a hand that was still running is stored as an aborted round (its
+    // deal, then 'M') and the match counts it; a room whose match has ended or has played all
+    // its hands is closed, the match finished; a room that kept no progress although it stored
+    // rounds (an older server's) or that nobody belongs to any more is closed, refunded when it
+    // never dealt a hand; and every match of the server's closed rooms that never ended is
+    // finished with `stopReason`. Rooms are returned by room id.
+    Result<std::vector<ResumableRoom>> resumeRooms(std::uint16_t serverId, const std::string& stopReason);
 
     // --- Records ---
     Result<std::int64_t> beginMatch(const MatchRecord& match);  // the new match id
     Result<std::int64_t> saveRound(const RoundRecord& round);   // the new round id
+    // A hand's round with what follows from it, in one transaction: the match's hands played
+    // and its players' counters from `totals` (matchId, handsPlayed, players), and the room's
+    // progress. The new round id.
+    Result<std::int64_t> saveHand(const RoundRecord& round, const MatchRecord& totals,
+                                  const RoomProgress& progress);
     Status finishMatch(const MatchRecord& match);
     Result<MatchRecord> findMatch(std::int64_t matchId);
     Result<std::vector<RoundRecord>> roundsOfMatch(std::int64_t matchId);
@@ -189,6 +219,15 @@ class Store {
     Result<UserRecord> checkCredential(std::uint32_t userId, const std::string& text, bool secrets);
     // Whether the text is one of the user's login secrets that have not expired.
     Result<bool> secretMatches(std::uint32_t userId, const std::string& secret);
+    // Inside a transaction: a round with its players; the new round id.
+    Result<std::int64_t> insertRound(const RoundRecord& round);
+    // Inside a transaction: the match's hands played and its players' counters.
+    Status writeTotals(const MatchRecord& totals);
+    Status writeProgress(const RoomProgress& progress);
+    // Inside a transaction: closes one open room (members and progress go); refunds when asked.
+    Status closeOpenRoom(std::int64_t roomId, const std::string& reason, bool refund);
+    // Inside a transaction: ends a match that has not ended, with its hands played as stored.
+    Status endMatch(std::int64_t matchId, const std::string& reason);
     // Inside a transaction: credits the invitation rewards earned so far (see inviteProgress).
     Status creditInviteRewards(std::uint32_t userId, const InviteRules& rules);
 

@@ -152,10 +152,8 @@ Result<std::int64_t> Store::beginMatch(const MatchRecord& m) {
     return id;
 }
 
-Result<std::int64_t> Store::saveRound(const RoundRecord& r) {
+Result<std::int64_t> Store::insertRound(const RoundRecord& r) {
     using R = Result<std::int64_t>;
-    sql::Transaction tx(db_);
-    if (!tx.begun()) return R::failed(tx.begun());
     Statement ins(
         db_,
         "INSERT INTO rounds (match_id, round_no, banker, winner, win_kind, win_tile, ci_tile, hand_text, "
@@ -175,6 +173,15 @@ Result<std::int64_t> Store::saveRound(const RoundRecord& r) {
         rp.bind(7, p.ciScore);
         if (Status st = sql::run(rp); !st) return R::failed(st);
     }
+    return id;
+}
+
+Result<std::int64_t> Store::saveRound(const RoundRecord& r) {
+    using R = Result<std::int64_t>;
+    sql::Transaction tx(db_);
+    if (!tx.begun()) return R::failed(tx.begun());
+    auto id = insertRound(r);
+    if (!id) return id;
     Statement up(db_, "UPDATE matches SET hands_played = MAX(hands_played, ?) WHERE match_id = ?");
     up.bind(1, r.roundNo).bind(2, r.matchId);
     if (Status st = sql::run(up); !st) return R::failed(st);
@@ -182,11 +189,9 @@ Result<std::int64_t> Store::saveRound(const RoundRecord& r) {
     return id;
 }
 
-Status Store::finishMatch(const MatchRecord& m) {
-    sql::Transaction tx(db_);
-    if (!tx.begun()) return tx.begun();
-    Statement up(db_, "UPDATE matches SET hands_played = ?, end_reason = ?, ended_at = ? WHERE match_id = ?");
-    up.bind(1, m.handsPlayed).bind(2, m.endReason).bind(3, now()).bind(4, m.matchId);
+Status Store::writeTotals(const MatchRecord& m) {
+    Statement up(db_, "UPDATE matches SET hands_played = ? WHERE match_id = ?");
+    up.bind(1, m.handsPlayed).bind(2, m.matchId);
     if (Status st = sql::run(up); !st) return st;
     if (sqlite3_changes(db_) != 1) return Status::notFound();
     for (int c = 0; c < 4; ++c) {
@@ -199,6 +204,29 @@ Status Store::finishMatch(const MatchRecord& m) {
         p.bind(7, m.matchId).bind(8, c);
         if (Status st = sql::run(p); !st) return st;
     }
+    return okStatus();
+}
+
+Result<std::int64_t> Store::saveHand(const RoundRecord& round, const MatchRecord& totals,
+                                     const RoomProgress& progress) {
+    using R = Result<std::int64_t>;
+    sql::Transaction tx(db_);
+    if (!tx.begun()) return R::failed(tx.begun());
+    auto id = insertRound(round);
+    if (!id) return id;
+    if (Status st = writeTotals(totals); !st) return R::failed(st);
+    if (Status st = writeProgress(progress); !st) return R::failed(st);
+    if (Status st = tx.commit(); !st) return R::failed(st);
+    return id;
+}
+
+Status Store::finishMatch(const MatchRecord& m) {
+    sql::Transaction tx(db_);
+    if (!tx.begun()) return tx.begun();
+    if (Status st = writeTotals(m); !st) return st;
+    Statement up(db_, "UPDATE matches SET end_reason = ?, ended_at = ? WHERE match_id = ?");
+    up.bind(1, m.endReason).bind(2, now()).bind(3, m.matchId);
+    if (Status st = sql::run(up); !st) return st;
     return tx.commit();
 }
 

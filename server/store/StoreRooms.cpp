@@ -10,8 +10,6 @@
 
 namespace store {
 
-namespace {
-
 RoomRecord readRoom(const Statement& s) {
     // Columns: room_id, room_number, server_id, owner_id, hands, ci_rule, honour_rule,
     // gang_base, ci_base, zimo_mult, cards_paid, status
@@ -31,9 +29,11 @@ RoomRecord readRoom(const Statement& s) {
     return r;
 }
 
-constexpr const char* kRoomColumns =
+const char* const kRoomColumns =
     "room_id, room_number, server_id, owner_id, hands, ci_rule, honour_rule, gang_base, ci_base, zimo_mult, "
     "cards_paid, status";
+
+namespace {
 
 // One room or NotFound, from a statement whose columns are kRoomColumns.
 Result<RoomRecord> oneRoom(Statement& s) {
@@ -71,9 +71,10 @@ Result<RoomRecord> Store::createRoom(std::uint32_t ownerId, std::uint16_t server
         out.rule = rule;
         out.cardsPaid = cost;
         out.open = true;
-        // The cards go with the room or not at all.
+        // The cards and the owner's chair go with the room or not at all.
         auto paid = changeCards(ownerId, -cost, "room", std::to_string(out.roomId));
         if (!paid) return R::failed(paid);
+        if (Status st = addMember(out.roomId, ownerId, 0); !st) return R::failed(st);
         if (Status st = tx.commit(); !st) return R::failed(st);
         return out;
     }
@@ -124,6 +125,11 @@ Status Store::removeMember(std::int64_t roomId, std::uint32_t userId) {
 Status Store::closeRoom(std::int64_t roomId, const std::string& reason, bool refund) {
     sql::Transaction tx(db_);
     if (!tx.begun()) return tx.begun();
+    if (Status st = closeOpenRoom(roomId, reason, refund); !st) return st;
+    return tx.commit();
+}
+
+Status Store::closeOpenRoom(std::int64_t roomId, const std::string& reason, bool refund) {
     Statement get(db_, "SELECT owner_id, cards_paid, status FROM rooms WHERE room_id = ?");
     get.bind(1, roomId);
     const int rc = get.step();
@@ -139,11 +145,14 @@ Status Store::closeRoom(std::int64_t roomId, const std::string& reason, bool ref
     Statement free(db_, "DELETE FROM room_members WHERE room_id = ?");
     free.bind(1, roomId);
     if (Status st = sql::run(free); !st) return st;
+    Statement forget(db_, "DELETE FROM room_progress WHERE room_id = ?");
+    forget.bind(1, roomId);
+    if (Status st = sql::run(forget); !st) return st;
     if (refund && paid > 0) {
         auto back = changeCards(owner, paid, "refund", std::to_string(roomId));
         if (!back) return Status::failed(back);
     }
-    return tx.commit();
+    return okStatus();
 }
 
 Result<int> Store::closeRoomsOfServer(std::uint16_t serverId, const std::string& reason) {
@@ -180,6 +189,12 @@ Result<int> Store::closeRoomsOfServer(std::uint16_t serverId, const std::string&
         "status = 0)");
     free.bind(1, serverId);
     if (Status st = sql::run(free); !st) return R::failed(st);
+    Statement forget(
+        db_,
+        "DELETE FROM room_progress WHERE room_id IN (SELECT room_id FROM rooms WHERE server_id = ? AND "
+        "status = 0)");
+    forget.bind(1, serverId);
+    if (Status st = sql::run(forget); !st) return R::failed(st);
     Statement close(
         db_,
         "UPDATE rooms SET status = 1, close_reason = ?, closed_at = ? WHERE server_id = ? AND status = 0");

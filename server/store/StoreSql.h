@@ -76,6 +76,9 @@ namespace store {
 // The users columns every user read selects, and the record they make from column `first` on.
 extern const char* const kUserColumns;
 UserRecord readUser(const Statement& s, int first);
+// The rooms columns every room read selects (from column 0), and the record they make.
+extern const char* const kRoomColumns;
+RoomRecord readRoom(const Statement& s);
 // A login secret is 32 lowercase hex digits; nothing else is looked up as one.
 bool looksLikeSecret(const std::string& text);
 }  // namespace store

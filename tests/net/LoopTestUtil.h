@@ -114,8 +114,16 @@ class LoopRunner {
 class TestClient {
   public:
     ~TestClient() { close(); }
-    bool connect(uint16_t port) {
+    // From `from` (another loopback address, say 127.0.0.2) when given.
+    bool connect(uint16_t port, const char* from = nullptr) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd >= 0 && from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+                ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+                return false;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);

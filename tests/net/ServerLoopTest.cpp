@@ -40,7 +40,9 @@ TEST(ServerLoop, TwoThousandConnectionsEchoAndClose) {
     }
     ASSERT_GE(lim.rlim_cur, 2 * kClients + 64) << "not enough descriptors for the test";
 
-    EchoServer server;
+    LoopLimits limits;
+    limits.maxPerAddress = 0;  // every client comes from loopback
+    EchoServer server(limits);
     ASSERT_TRUE(server.runner.ok);
     std::vector<std::unique_ptr<TestClient>> clients;
     for (size_t i = 0; i < kClients; ++i) {
@@ -251,4 +253,26 @@ TEST(ServerLoop, RefusesConnectionsAboveTheLimit) {
     ASSERT_TRUE(third.connect(runner.loop.port()));
     EXPECT_TRUE(third.waitClosed());
     EXPECT_EQ(record.read([&] { return record.opened.size(); }), 2u);
+}
+
+// One address cannot take every slot: above its cap its connections are refused as they come,
+// while another address still gets in, and a closed connection frees its slot.
+TEST(ServerLoop, RefusesConnectionsAboveTheCapOfTheirAddress) {
+    LoopLimits limits;
+    limits.maxPerAddress = 2;
+    LoopRecord record;
+    LoopRunner runner(record.callbacks(), limits);
+    TestClient a, b, third, other;
+    ASSERT_TRUE(a.connect(runner.loop.port()));
+    ASSERT_TRUE(b.connect(runner.loop.port()));
+    ASSERT_TRUE(record.waitFor([&] { return record.opened.size() == 2; }));
+    ASSERT_TRUE(third.connect(runner.loop.port()));
+    EXPECT_TRUE(third.waitClosed());
+    ASSERT_TRUE(other.connect(runner.loop.port(), "127.0.0.2"));
+    ASSERT_TRUE(record.waitFor([&] { return record.opened.size() == 3; }));
+    a.close();
+    ASSERT_TRUE(record.waitFor([&] { return record.closed.size() == 1; }));
+    TestClient again;
+    ASSERT_TRUE(again.connect(runner.loop.port()));
+    EXPECT_TRUE(record.waitFor([&] { return record.opened.size() == 4; }));
 }

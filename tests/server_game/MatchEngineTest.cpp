@@ -241,3 +241,96 @@ TEST(ServerGameMatch, WithoutHonoursTheWallHas108Tiles) {
 
 }  // namespace
 }  // namespace server::game
+
+namespace server::game {
+namespace {
+
+using namespace test;
+
+// A match taken back by a restarted server: between hands, nothing on the table (the idle
+// scene), totals and banker as they were, and the next hand dealt to that banker.
+TEST(ServerGameMatchResume, GoesOnBetweenHandsWithItsTotalsAndBanker) {
+    ScriptedDeals source({buildDeal(selfDrawAtStartScript(2))});
+    ManualClock clock;
+    MatchProgress at;
+    at.handsPlayed = 2;
+    at.banker = 2;
+    at.counters[2][counter::kTotal] = 12;
+    at.counters[0][counter::kTotal] = -12;
+    auto m = MatchEngine::resume(MatchRule{}, source, clock, at);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->phase(), MatchPhase::BetweenHands);
+    EXPECT_EQ(m->sceneStatus(), 0);
+    EXPECT_EQ(m->handsPlayed(), 2);
+    EXPECT_EQ(m->roomRecord().counters[2][counter::kTotal], 12);
+    EXPECT_EQ(m->progress().handsPlayed, 2);
+    EXPECT_TRUE(m->takeEvents().empty());
+    for (Chair c = 0; c < kChairs; ++c) EXPECT_EQ(m->setReady(c, true), Refusal::None);
+    EXPECT_EQ(m->phase(), MatchPhase::Playing);
+    EXPECT_EQ(m->hand()->banker(), 2);
+    EXPECT_EQ(m->handsPlayed(), 3);
+    EXPECT_EQ(m->progress().handsPlayed, 2);  // the running hand is not finished yet
+    m->takeEvents();
+    EXPECT_EQ(m->operate(2, op::kWin, tile("5z"), true), Refusal::None);
+    const auto ended = only<HandEnded>(m->takeEvents());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_GT(ended[0].result.handScore[2], 0);
+    EXPECT_EQ(m->counters()[2][counter::kTotal], 12 + ended[0].result.handScore[2]);
+    EXPECT_EQ(m->counters()[0][counter::kTotal], -12 + ended[0].result.handScore[0]);
+}
+
+TEST(ServerGameMatchResume, RefusesProgressThatIsNotBetweenTwoHands) {
+    ScriptedDeals source({});
+    ManualClock clock;
+    for (const auto& [hands, banker] : {std::pair{-1, 0}, {4, 0}, {9, 0}, {1, 4}}) {
+        MatchProgress at;
+        at.handsPlayed = hands;
+        at.banker = static_cast<Chair>(banker);
+        EXPECT_FALSE(MatchEngine::resume(MatchRule{}, source, clock, at)) << hands << " " << banker;
+    }
+    MatchProgress first;
+    auto m = MatchEngine::resume(MatchRule{}, source, clock, first);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->phase(), MatchPhase::Waiting);
+}
+
+// A stop cuts the running hand: it is archived as aborted and not counted, so that the next
+// hand is the same hand again with the same banker; a running vote ends with it.
+TEST(ServerGameMatchResume, SuspendCutsTheRunningHandWhichIsDealtAgain) {
+    ScriptedDeals source({buildDeal(pengScript()), buildDeal(selfDrawAtStartScript(0))});
+    ManualClock clock;
+    auto m = MatchEngine::create(MatchRule{}, source, clock);
+    for (Chair c = 0; c < kChairs; ++c) m->setReady(c, true);
+    ASSERT_EQ(m->playTile(0, tile("7z")), Refusal::None);
+    ASSERT_EQ(m->requestDissolve(1), Refusal::None);
+    m->takeEvents();
+    m->suspend();
+    const auto events = m->takeEvents();
+    const auto archived = only<HandArchived>(events);
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_TRUE(archived[0].result.aborted);
+    EXPECT_EQ(archived[0].handNumber, 1);
+    EXPECT_TRUE(archived[0].replay.playRecord.ends_with("M00,")) << archived[0].replay.playRecord;
+    const auto votes = only<VoteChanged>(events);
+    ASSERT_EQ(votes.size(), 1u);
+    EXPECT_EQ(votes[0].status.message, VoteMessage::Ended);
+    EXPECT_FALSE(m->vote());
+    EXPECT_EQ(m->phase(), MatchPhase::Waiting);
+    EXPECT_EQ(m->handsPlayed(), 0);
+    EXPECT_EQ(m->sceneStatus(), 0);
+    EXPECT_TRUE(only<HandEnded>(events).empty());  // nothing for the players to show
+    // Between hands a suspend changes nothing but readiness.
+    for (Chair c = 0; c < kChairs; ++c) m->setReady(c, true);
+    EXPECT_EQ(m->handsPlayed(), 1);
+    ASSERT_EQ(m->operate(0, op::kWin, tile("5z"), true), Refusal::None);
+    m->setReady(1, true);
+    m->takeEvents();
+    m->suspend();
+    EXPECT_TRUE(m->takeEvents().empty());
+    EXPECT_FALSE(m->ready()[1]);
+    EXPECT_EQ(m->handsPlayed(), 1);
+    EXPECT_EQ(m->sceneStatus(), 103);  // the last hand is still on the table
+}
+
+}  // namespace
+}  // namespace server::game

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "net/codec/PacketFormat.h"
 #include "tests/server_game/Scenarios.h"
@@ -195,14 +197,22 @@ TEST_F(ServerRoomBadLogon, OnlyGetRoomAndLogonComeFirst) {
 
 // A logon that never comes: the connection is dropped at the logon limit even while it answers
 // the probes.
+// Ten seconds, far sooner than the silence limit: a connection that does not log on holds a
+// slot someone else needs.
 TEST_F(ServerRoomBadLogon, ALogonMustComeInTime) {
     TestClient c(server_->port());
     c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{kFirstUser, 0});
     c.expect(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
-    passTime(*server_, clock_, {&c}, std::chrono::seconds(40));
+    TestClient silent(server_->port());
+    for (int i = 0; i < 300 && server_->sessionCount() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until the loop has taken it
+    ASSERT_EQ(server_->sessionCount(), 2u);
+    passTime(*server_, clock_, {&c, &silent}, std::chrono::seconds(9));
     EXPECT_FALSE(c.closedByServer());
-    passTime(*server_, clock_, {&c}, std::chrono::seconds(10));
+    EXPECT_FALSE(silent.closedByServer());
+    passTime(*server_, clock_, {&c, &silent}, std::chrono::seconds(1));
     EXPECT_TRUE(c.waitClosed());
+    EXPECT_TRUE(silent.waitClosed());
 }
 
 }  // namespace

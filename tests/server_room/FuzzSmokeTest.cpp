@@ -61,5 +61,42 @@ TEST(ServerRoomFuzzSmoke, ProgramsThatPlayHands) {
     }
 }
 
+// Hands played with the server stopping (op 37) or dying (op 38) now and then: every player
+// comes back (drop and return, the store's answer, the table entered), gets ready from the idle
+// scene and plays on, so the rooms taken back and their snapshots meet the leak check.
+TEST(ServerRoomFuzzSmoke, ProgramsThatRestartTheServer) {
+    std::mt19937 rng(11);
+    for (int run = 0; run < 30; ++run) {
+        std::vector<std::uint8_t> input{static_cast<std::uint8_t>(run % 2)};  // either table
+        auto op = [&](int code, int slot) { input.push_back(static_cast<std::uint8_t>(code * 6 + slot)); };
+        for (int i = 0; i < 3000; ++i) {
+            const int slot = static_cast<int>(rng() % 4);
+            const unsigned roll = rng() % 1000;
+            if (roll < 8) {
+                op(roll % 2 ? 38 : 37, slot);
+                for (int back = 0; back < 4; ++back) {
+                    op(31, back);        // return on a new connection
+                    input.push_back(1);  // with the right password
+                    op(32, back);        // the store answers the logon
+                    op(34, back);        // enter the table
+                    op(15, back);        // ready, as from the idle scene
+                    input.push_back(0);
+                }
+            } else if (roll < 560) {
+                op(18, slot);
+            } else if (roll < 850) {
+                op(rng() % 4 != 0 ? 24 : 25 + static_cast<int>(rng() % 3), slot);
+            } else if (roll < 950) {
+                op(13, slot);
+                input.push_back(0);
+            } else {
+                op(28, slot);
+                input.push_back(static_cast<std::uint8_t>(rng() % 4));
+            }
+        }
+        EXPECT_EQ(roomServiceFuzzOne(input.data(), input.size()), 0);
+    }
+}
+
 }  // namespace
 }  // namespace server::room

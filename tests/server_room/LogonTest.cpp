@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "server/room/GbkText.h"
+#include "server/room/Texts.h"
 #include "tests/server_room/RoomFixture.h"
 
 namespace server::room::test {
@@ -312,7 +313,11 @@ TEST_F(ServerRoomLogon, JoinRefusals) {
     }
 }
 
-TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLives) {
+// Get-room names the server it was sent to, whoever asks: before the logon nothing tells a
+// stranger whether a user or a room exists. After the logon a user whose room lives elsewhere (or
+// who asked for a room that does) is sent there with the same message, which makes the client
+// connect to that server and log on again.
+TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLivesOnceHeIsLoggedOn) {
     auto second = startServer(2);
     ASSERT_TRUE(second);
     auto owner = logon(kFirstUser);
@@ -323,12 +328,14 @@ TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLives) {
         const char* name;
         std::uint32_t user;
         std::uint32_t asked;
-        std::uint16_t serverId;
+        std::uint16_t sentTo;  // 0: stays, his own record comes
     };
     const Case cases[] = {
         {"the owner comes back through server 2", kFirstUser, 0, 1},
         {"a guest asks server 2 for the room", kFirstUser + 1, number, 1},
-        {"a user without a room stays", kFirstUser + 2, 0, 2},
+        {"a guest asks for a room that does not exist", kFirstUser + 2,
+         number == 999999 ? 100000 : number + 1, 0},
+        {"a user without a room stays", kFirstUser + 2, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -336,9 +343,39 @@ TEST_F(ServerRoomLogon, ASecondServerSendsTheClientWhereTheRoomLives) {
         c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{k.user, k.asked});
         const auto ok =
             c.expectRecord<wire::RoomLogonSuccess>(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
-        EXPECT_EQ(ok.serverId, k.serverId);
-        EXPECT_EQ(ok.roomId, 0u);  // never a room number before the logon
+        EXPECT_EQ(ok.serverId, 2);
+        EXPECT_EQ(ok.roomId, 0u);  // never a room number
+        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
+                     wire::makeLogon(k.user, passwordOf(k.user)));
+        if (k.sentTo != 0) {
+            const auto moved =
+                c.expectRecord<wire::RoomLogonSuccess>(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
+            EXPECT_EQ(moved.serverId, k.sentTo);
+            EXPECT_EQ(moved.roomId, 0u);
+        } else {
+            const auto head =
+                c.expectRecord<wire::PrivateUserHead>(wire::MDM_GR_USER, wire::SUB_GR_USER_COME);
+            EXPECT_EQ(head.userId, k.user);
+            EXPECT_EQ(head.tableId, wire::INVALID_CHAIR);
+        }
     }
+    // A stranger with a wrong password learns nothing either: the same answer for a user with a
+    // room elsewhere as for one that does not exist.
+    for (std::uint32_t user : {kFirstUser, 99999999u}) {
+        TestClient c(second->port());
+        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{user, number});
+        EXPECT_EQ(c.expectRecord<wire::RoomLogonSuccess>(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS)
+                      .serverId,
+                  2);
+        c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID, wire::makeLogon(user, "guess"));
+        const auto err = c.expectRecord<wire::LogonError>(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_ERROR);
+        EXPECT_TRUE(gbkHas(err.text, text::kBadCredentials)) << gbkToUtf8(err.text);
+    }
+    // The client follows: on server 1, logged on directly, the owner finds his chair.
+    TestClient back(server_->port());
+    back.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
+                    wire::makeLogon(kFirstUser, passwordOf(kFirstUser)));
+    EXPECT_EQ(back.expectRecord<wire::PrivateUserHead>(wire::MDM_GR_USER, wire::SUB_GR_USER_COME).chairId, 0);
     // Joining through the wrong server is refused with a text.
     auto guest = logon(kFirstUser + 3, 0, second.get());
     guest->sendRecord(wire::MDM_GR_WECHAT_ROOM, wire::SUB_GR_WECHAT_JOIN_GAME, wire::JoinGameRequest{number});

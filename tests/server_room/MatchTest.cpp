@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/room/GbkText.h"
 #include "tests/server_game/Scenarios.h"
 #include "tests/server_room/RoomFixture.h"
 
@@ -286,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, ServerRoomVote,
 
 using ServerRoomRecords = RoomFixture;
 
-TEST_F(ServerRoomRecords, AStopKeepsTheFinishedHand) {
+// A stop keeps the room for the restart: the players are told it is maintenance (an alert, not
+// the room-closed flag), the finished hand is stored with the match still running, and no card
+// comes back.
+TEST_F(ServerRoomRecords, AStopKeepsTheRoomAndItsFinishedHand) {
     deals_.push(gt::buildDeal(gt::selfDrawAtStartScript(0)));
     Table t = seatFour();
     sendAct(t, act(0, wire::WIK_HU, "5z", true));
@@ -295,17 +299,22 @@ TEST_F(ServerRoomRecords, AStopKeepsTheFinishedHand) {
     for (int c = 0; c < 4; ++c) {
         const auto msg = t[c].waitFor(wire::MDM_GF_FRAME, wire::SUB_GF_MESSAGE);
         ASSERT_TRUE(msg);
-        EXPECT_NE(decodeAs<wire::SystemMessage>(*msg).type & wire::SMT_CLOSE_ROOM, 0);
+        const auto m = decodeAs<wire::SystemMessage>(*msg);
+        EXPECT_EQ(m.type & wire::SMT_CLOSE_ROOM, 0);
+        EXPECT_NE(m.type & wire::SMT_ALERT, 0);
+        EXPECT_TRUE(gbkHas(m.text, "维护")) << gbkToUtf8(m.text);
         EXPECT_TRUE(t[c].waitClosed());
     }
     auto db = openStore();
     const auto matches = db->matchesOfUser(kFirstUser, 10).value();
     ASSERT_EQ(matches.size(), 1u);
     const auto match = db->findMatch(matches[0]);
-    EXPECT_EQ(match->endReason, "server stopped");
+    EXPECT_EQ(match->endReason, "");
+    EXPECT_EQ(match->endedAt, 0);
+    EXPECT_EQ(match->handsPlayed, 1);
     EXPECT_EQ(match->players[0].counters[1], 15);
     EXPECT_EQ(db->roundsOfMatch(matches[0])->size(), 1u);
-    EXPECT_TRUE(db->openRoomOfUser(kFirstUser).isNotFound());
+    EXPECT_EQ(db->openRoomOfUser(kFirstUser)->number, t.number);
     EXPECT_EQ(db->findUser(kFirstUser)->roomCards, kStartCards - 1);
 }
 

@@ -102,16 +102,17 @@ void RoomFixture::TearDown() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-std::unique_ptr<RoomServer> RoomFixture::startServer(std::uint16_t serverId) {
+std::unique_ptr<RoomServer> RoomFixture::startServer(std::uint16_t serverId, std::uint16_t port) {
     RoomServerOptions o;
     o.host = "127.0.0.1";
-    o.port = 0;
+    o.port = port;
     o.serverId = serverId;
     o.storePath = storePath_;
     o.storeOptions = storeOptions_;
     o.clock = &clock_;
     o.deals = deals_.factory();
     o.voiceAddressPrefix = voicePrefix_;
+    o.stopGraceMs = 0;  // the test clients read everything at once
     std::string error;
     auto server = RoomServer::start(o, &error);
     EXPECT_TRUE(server) << error;

@@ -61,7 +61,8 @@ class RoomFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    std::unique_ptr<RoomServer> startServer(std::uint16_t serverId);
+    // On `port` (0: any free one), sharing the fixture's store.
+    std::unique_ptr<RoomServer> startServer(std::uint16_t serverId, std::uint16_t port = 0);
     // A fresh connection of the store (for checks and setup), sharing the server's file.
     std::unique_ptr<store::Store> openStore();
     int cardsOf(std::uint32_t user);

@@ -47,12 +47,33 @@ TEST_F(ServerRoomStoreFault, LogonWhileTheStoreFailsIsTryAgainNotAWrongPassword)
     EXPECT_EQ(lastHead_.userId, kFirstUser);
 }
 
-TEST_F(ServerRoomStoreFault, GetRoomWhileTheStoreFailsSendsNobodyElsewhere) {
-    store::test::IoFault fault;
-    TestClient c(server_->port());
-    c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{kFirstUser, 0});
-    const auto err = c.expectRecord<wire::LogonError>(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_ERROR);
+// Get-room is answered without the store (it comes before the logon); where the user's room
+// lives is looked up after the logon, and a store that cannot tell sends him nowhere else.
+TEST_F(ServerRoomStoreFault, WhereTheRoomLivesWhileTheStoreFailsSendsNobodyElsewhere) {
+    auto owner = logon(kFirstUser);
+    createRoom(*owner, kFirstUser);
+    auto second = startServer(2);
+    ASSERT_TRUE(second);
+    TestClient c(second->port());
+    c.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{kFirstUser + 1, 0});
+    {
+        store::test::IoFault fault;
+        EXPECT_EQ(c.expectRecord<wire::RoomLogonSuccess>(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS)
+                      .serverId,
+                  2);
+    }
+    // The owner comes through the second server while its store fails after the logon check.
+    TestClient o(second->port());
+    o.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_WECHAT_GET_ROOM, wire::GetRoomRequest{kFirstUser, 0});
+    o.expect(wire::MDM_GR_LOGON, wire::SUB_GR_ROOM_LOGON_SUCCESS);
+    o.sendRecord(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_USERID,
+                 wire::makeLogon(kFirstUser, passwordOf(kFirstUser)));
+    const auto err = [&] {
+        store::test::IoFault fault;
+        return o.expectRecord<wire::LogonError>(wire::MDM_GR_LOGON, wire::SUB_GR_LOGON_ERROR);
+    }();
     expectTryAgain(err.text);
+    second->stop();
 }
 
 TEST_F(ServerRoomStoreFault, JoinWhileTheStoreFailsIsTryAgainNotANumberThatDoesNotExist) {

@@ -28,7 +28,8 @@ struct Packet {
 
 class TestClient {
   public:
-    explicit TestClient(std::uint16_t port);
+    // Connects from `from` (another loopback address, say 127.0.0.2) when given.
+    explicit TestClient(std::uint16_t port, const char* from = nullptr);
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;

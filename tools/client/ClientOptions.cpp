@@ -37,6 +37,7 @@ const char* clientUsage() {
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
            "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS] [--matches N]\n"
+           "                 [--reenter N]\n"
            "                 [--voice] [--voice-url URL] [--chat PLAN]\n"
            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n"
            "  PLAN: steps split by ';': phrase:K emoji:N text:S longtext:N voice:SECONDS badvoice:URL "
@@ -183,6 +184,7 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
             o->voiceUrl = s;
         else if (a == "--chat")
             o->chatPlan = s;
+        else if (a == "--reenter" && toNumber(s, 0, 20, &v)) o->reenter = static_cast<int>(v);
         else {
             *error = "unknown or bad option " + a + " " + s;
             return false;

@@ -71,6 +71,9 @@ struct ClientOptions {
     std::string voiceUrl;
     // What to say at the table once the first hand is under way (ChatScript's plan).
     std::string chatPlan;
+    // A player who finds himself back in the lobby before his match is over (the server went
+    // away) enters his room again by its number, as often as this.
+    int reenter = 0;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

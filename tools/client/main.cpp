@@ -102,6 +102,19 @@ void pointAtServers(const ClientOptions& o) {
     if (o.plazaPort) LB_PlazaClientRequest::setPlazaPort(o.plazaPort);
 }
 
+// The player enters his room again from the lobby, by its number (the lobby's join), whether
+// he created it or joined it.
+void reenterRoom(uint32_t room) {
+    BQT_AppData* app = BQT_AppData::getInstance();
+    WeChatBQT_GameControl* gc = WeChatBQT_GameControl::getInstance();
+    app->privateRoom = 1;
+    app->reconnect = 0;
+    gc->setJoinGameTableId(room);
+    app->gameKind = WeChatBQT_GameControl::kPrivateRoomKind;
+    app->entryMode = 2;
+    gc->searchRoom(SCENE_WECHAT_JOIN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,6 +230,9 @@ int main(int argc, char** argv) {
         if (!journal.writeSummary(path)) fprintf(stderr, "mj_client: cannot write %s\n", path.c_str());
         if (journal.outcome != "finished" && journal.outcome != "dissolved") exitCode = 1;
     };
+    int reentries = 0;
+    int lobbyEntriesSeen = 1;  // the start
+    double backInLobbyAt = -1;
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
         const auto nowReal = SteadyClock::now();
@@ -280,11 +296,28 @@ int main(int argc, char** argv) {
             roundSeenAt = matchSeenAt = -1;
             journal.cardsBefore = lobbyBot.cardsOnEntry(match);
             lobbyBot.enterRoom(match);
+            lobbyEntriesSeen = lobby->timesEntered();
             continue;
         }
         if (finishedAt >= 0 && clock.now() - finishedAt > 12.0) {
             journal.outcome = "failed: the match result did not lead back to the lobby";
             break;
+        }
+        // Back in the lobby before the match is over: the player goes in again, a little later
+        // (the server may need a moment), while he has tries left.
+        if (finishedAt < 0 && lobby && bot->roomNumber() != 0 && lobby->timesEntered() > lobbyEntriesSeen &&
+            reentries < o.reenter) {
+            if (backInLobbyAt < 0) backInLobbyAt = clock.now();
+            if (clock.now() - backInLobbyAt >= 2.0) {
+                lobbyEntriesSeen = lobby->timesEntered();
+                backInLobbyAt = -1;
+                ++reentries;
+                journal.event("back in the lobby (%s): entering room %u again", journal.outcome.c_str(),
+                              bot->roomNumber());
+                journal.outcome = "running";
+                reenterRoom(bot->roomNumber());
+            }
+            continue;
         }
         if (journal.outcome.rfind("left", 0) == 0 && lobby && lobby->timesEntered() > match) {
             exitCode = 1;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,7 @@ MatchHarness::~MatchHarness() {
 }
 
 void MatchHarness::stopServer() {
+    if (serverPid_ > 0) signalServer(SIGTERM);
     if (plaza_) plaza_->stop();
     plaza_.reset();
     if (web_) web_->stop();
@@ -111,8 +113,11 @@ std::string MatchHarness::voiceUrl() const {
     return web_ && withVoiceStore_ ? "http://127.0.0.1:" + std::to_string(web_->port()) + "/voice" : "";
 }
 
-bool MatchHarness::startServer(std::string* error, uint64_t seed,
-                               std::vector<server::game::Deal> firstDeals) {
+uint16_t MatchHarness::port() const {
+    return server_ ? server_->port() : processPort_;
+}
+
+bool MatchHarness::prepareStore(std::string* error) {
     {
         std::filesystem::remove(storePath());
         auto db = store::Store::open(storePath(), error);
@@ -151,6 +156,18 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
     w.storeConnections = 4;
     web_ = server::web::WebServer::start(w, error);
     if (!web_) return false;
+    server::plaza::PlazaServerOptions p;
+    p.port = 0;
+    p.storePath = storePath();
+    // Voice chat at the tables is the plaza's switch.
+    p.switches.voiceChat = withVoiceStore_;
+    plaza_ = server::plaza::PlazaServer::start(p, error);
+    return plaza_ != nullptr;
+}
+
+bool MatchHarness::startServer(std::string* error, uint64_t seed,
+                               std::vector<server::game::Deal> firstDeals) {
+    if (!prepareStore(error)) return false;
     server::room::RoomServerOptions o;
     o.host = "127.0.0.1";
     if (withVoiceStore_) o.voiceAddressPrefix = voiceUrl() + "/";
@@ -170,14 +187,73 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
     // The clients run faster than the wall clock: probe often enough for their watchdog.
     o.limits.probeInterval = std::chrono::milliseconds(1000);
     server_ = server::room::RoomServer::start(o, error);
-    if (!server_) return false;
-    server::plaza::PlazaServerOptions p;
-    p.port = 0;
-    p.storePath = storePath();
-    // Voice chat at the tables is the plaza's switch.
-    p.switches.voiceChat = withVoiceStore_;
-    plaza_ = server::plaza::PlazaServer::start(p, error);
-    return plaza_ != nullptr;
+    return server_ != nullptr;
+}
+
+bool MatchHarness::startServerProcess(std::string* error, uint64_t seed) {
+    return prepareStore(error) && spawnServer(error, seed, 0);
+}
+
+bool MatchHarness::restartServerProcess(std::string* error, uint64_t seed) {
+    if (serverPid_ > 0) {
+        *error = "the server process still runs";
+        return false;
+    }
+    return spawnServer(error, seed, processPort_);
+}
+
+bool MatchHarness::spawnServer(std::string* error, uint64_t seed, uint16_t port) {
+    const std::string portFile = dir_ + "/server.port";
+    std::filesystem::remove(portFile);
+    // The clients run faster than the wall clock: probes often enough for their watchdog.
+    std::vector<std::string> args = {MJ_ROOM_SERVER_BINARY, "--port", std::to_string(port), "--server-id", "1",
+                                     "--store", storePath(), "--seed", std::to_string(seed),
+                                     "--port-file", portFile, "--probe-interval-ms", "1000"};
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, serverLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        *error = std::string("cannot start the room server: ") + strerror(rc);
+        return false;
+    }
+    serverPid_ = pid;
+    // Up once it writes the port it listens on (bounded: a server that does not come up ends).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        unsigned long n = 0;
+        std::ifstream f(portFile);
+        if (f >> n && n > 0 && n <= 65535) {
+            processPort_ = static_cast<uint16_t>(n);
+            return true;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            serverPid_ = -1;
+            *error = "the room server ended at start; see " + serverLogPath();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    signalServer(SIGKILL);
+    *error = "the room server did not come up; see " + serverLogPath();
+    return false;
+}
+
+int MatchHarness::signalServer(int sig) {
+    if (serverPid_ <= 0) return -1;
+    kill(serverPid_, sig);
+    int status = 0;
+    while (waitpid(serverPid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    serverPid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::function<void()>& progress) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "server/game/Deal.h"
@@ -57,6 +58,17 @@ public:
     // The servers on one fresh store: the room server's walls come from `seed`; tests may give
     // the first room's first walls.
     bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
+    // The server as a child process of its own (mj_room_server) on a free loopback port, its log
+    // in the folder, so that a test can kill it and start it again on the same store and port.
+    bool startServerProcess(std::string* error, uint64_t seed);
+    // Sends `sig` to the server process and waits for it to end: its exit code, or 128 + the
+    // signal that ended it; -1 when no server process runs.
+    int signalServer(int sig);
+    // Starts the server process again on the port and store it had (its new rooms' walls and the
+    // deals of the rooms it takes back come from `seed`).
+    bool restartServerProcess(std::string* error, uint64_t seed);
+    uint16_t port() const;
+    std::string serverLogPath() const { return dir_ + "/server.log"; }
     // Starts the four runners and waits for all of them (bounded by the match's time limit);
     // `progress` runs about every 50 ms while they play.
     std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
@@ -71,12 +83,18 @@ public:
     void stopServer();
 
 private:
+    // A fresh store with the four users and their password files.
+    bool prepareStore(std::string* error);
+    bool spawnServer(std::string* error, uint64_t seed, uint16_t port);
+
     std::string dir_;
     bool keep_ = false;
     std::unique_ptr<server::room::RoomServer> server_;
     std::unique_ptr<server::plaza::PlazaServer> plaza_;
     std::unique_ptr<server::web::WebServer> web_;
     bool withVoiceStore_ = false;
+    pid_t serverPid_ = -1;
+    uint16_t processPort_ = 0;
 };
 
 // Writes a new file that only its owner may read or write (mode 0600 from its creation).
