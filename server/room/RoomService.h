@@ -155,7 +155,13 @@ class RoomService {
     // received a full snapshot.
     void deliver(Room& room, ConnId skip = 0);
     void deliverOne(Room& room, const game::Event& event, ConnId skip);
-    void sendView(Room& room, game::Chair chair, ConnId conn, const game::Event& view);
+    struct WireBody {
+        std::uint16_t mainCmd = 0;
+        std::uint16_t subCmd = 0;
+        std::vector<std::uint8_t> body;
+    };
+    // What one chair is sent for its view of an event (nothing for some events).
+    std::optional<WireBody> encodeView(Room& room, game::Chair chair, const game::Event& view);
     void sendClosingHandEnd(Room& room, ConnId skip);
     void onMatchEnded(Room& room, const game::MatchEnded& ended);
     ::room::wire::TableUserInfo tableInfo(const Room& room, const game::RoomRecord& record) const;
