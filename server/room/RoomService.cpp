@@ -83,15 +83,15 @@ void RoomService::moveSession(Session& s, int thread, std::function<void(RoomSer
 
 void RoomService::adoptSession(Session s) {
     const ConnId conn = s.conn;
-    if (s.userId != 0) {
-        auto u = users_.find(s.userId);
-        if (u == users_.end() || u->second != conn) {
-            // A newer connection of his may have come here meanwhile; the directory knows.
-            users_[s.userId] = conn;
-        }
-        dir_->moved(s.userId, conn, options_.thread);
+    const std::uint32_t userId = s.userId;
+    const bool replaced = userId != 0 && !dir_->moved(userId, conn, options_.thread);
+    Session& here = sessions_[conn] = std::move(s);
+    if (replaced) {
+        // A newer connection of his logged on while this one moved.
+        drop(here, "the user logged on again");
+    } else if (userId != 0) {
+        users_[userId] = conn;
     }
-    sessions_[conn] = std::move(s);
 }
 
 void RoomService::replaceConnection(ConnId old) {

@@ -29,9 +29,12 @@ std::optional<SharedDirectory::Online> SharedDirectory::claim(std::uint32_t user
     return before;
 }
 
-void SharedDirectory::moved(std::uint32_t userId, ConnId conn, int thread) {
+bool SharedDirectory::moved(std::uint32_t userId, ConnId conn, int thread) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = online_.find(userId); it != online_.end() && it->second.conn == conn) it->second.thread = thread;
+    auto it = online_.find(userId);
+    if (it == online_.end() || it->second.conn != conn) return false;
+    it->second.thread = thread;
+    return true;
 }
 
 void SharedDirectory::release(std::uint32_t userId, ConnId conn) {

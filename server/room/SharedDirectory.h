@@ -35,8 +35,9 @@ class SharedDirectory {
     };
     // The user's newest connection is now this one; the one before, if any, is returned.
     std::optional<Online> claim(std::uint32_t userId, int thread, ConnId conn);
-    // The connection moved to another thread (nothing when it is not the user's newest).
-    void moved(std::uint32_t userId, ConnId conn, int thread);
+    // The connection moved to another thread; false (nothing changes) when it is no longer the
+    // user's newest.
+    bool moved(std::uint32_t userId, ConnId conn, int thread);
     // The connection closed (nothing when it is not the user's newest).
     void release(std::uint32_t userId, ConnId conn);
     std::size_t onlineCount() const;
