@@ -426,4 +426,15 @@ BotResults LoadBots::play() {
     return r;
 }
 
+BotResults LoadBots::stopIdle() {
+    Shared& s = *shared_;
+    s.stop = true;
+    for (auto& th : s.threads) th.join();
+    s.threads.clear();
+    BotResults r;
+    r.tablesSeated = s.seated.load();
+    r.refusedOrLost = s.failures.load();
+    return r;
+}
+
 }  // namespace bench_room

@@ -42,6 +42,8 @@ class LoadBots {
     bool seatAll();
     // Starts the hands and waits until every match is over or the limit is reached.
     BotResults play();
+    // Instead of play(): stops the seated bots (they only answered keep-alives meanwhile).
+    BotResults stopIdle();
 
   private:
     struct Shared;

@@ -1,10 +1,14 @@
 // Load run of the room server over loopback: N tables of four bot connections play a match each
 // as fast as the rules allow. Prints hands per second, the time from a play until all three
-// other players have it (p50 / p99), the server's CPU use and its memory per connection.
+// other players have it (p50 / p99), the server's CPU use and its memory per connection, for
+// each number of server loop threads in turn (and how the hands per second compare with the
+// first). Then it seats --idle connections that only answer keep-alives, holds them for
+// --idle-seconds and prints the memory each costs the server.
 //
-//   bench_room_load [--tables 10,100,1000] [--threads 4] [--hands 4|8] [--limit 120] [--cores 2]
-//                   [--pace-ms 0]
+//   bench_room_load [--tables 10,100,1000] [--threads 1,2] [--bot-threads 4] [--hands 4|8]
+//                   [--limit 120] [--cores 2] [--pace-ms 0] [--idle 10000] [--idle-seconds 10]
 //
+// --threads lists the server's loop threads for the runs (mj_room_server --threads).
 // --pace-ms gives every bot a think time before each game action: 0 plays as fast as the rules
 // allow (the server saturates and the figures are its throughput); a few hundred milliseconds
 // is still many times faster than people and shows the latency below saturation.
@@ -22,6 +26,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/server_room/LoadBots.h"
@@ -82,20 +87,132 @@ void raiseFileLimit(int needed) {
                 needed);
 }
 
+std::vector<int> numberList(const char* text) {
+    std::vector<int> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) out.push_back(std::atoi(item.c_str()));
+    return out;
+}
+
+struct RunFigures {
+    double handsPerSecond = 0;
+    double p99Ms = 0;
+};
+
+// One load run: a fresh store, the server on `serverThreads` loop threads, the tables played.
+bool runTables(int tables, int serverThreads, int botThreads, int hands, int limit, int cores, int paceMs,
+               RunFigures* figures) {
+    char templ[] = "/tmp/mj-room-bench-XXXXXX";
+    if (!mkdtemp(templ)) return false;
+    const std::string dir = templ;
+    const std::string storePath = dir + "/store.sqlite";
+    if (!makeUsers(storePath, 4 * tables)) return false;
+
+    bench_room::ServerProcess server(storePath, cores, [serverThreads](server::room::RoomServerOptions& o) {
+        bench_room::loadRunOptions(o);
+        o.threads = serverThreads;
+    });
+    if (!server.ok()) return false;
+    pinToOtherCores(cores);
+    const long idleKb = server.rssKb();
+    bench_room::BotSettings settings;
+    settings.port = server.port();
+    settings.firstUser = kFirstUser;
+    settings.password = kPassword;
+    settings.tables = tables;
+    settings.threads = std::min(botThreads, tables);
+    settings.handsPerMatch = hands;
+    settings.limit = std::chrono::seconds(limit);
+    settings.pace = std::chrono::milliseconds(paceMs);
+    bench_room::LoadBots bots(settings);
+    const bool seated = bots.seatAll();
+    const long seatedKb = server.rssKb();
+    const double cpuBefore = server.cpuSeconds();
+    const bench_room::BotResults r = bots.play();
+    const double cpu = server.cpuSeconds() - cpuBefore;
+    const long peakKb = server.peakRssKb();
+    server.stop();
+    std::filesystem::remove_all(dir);
+
+    const int conns = 4 * tables;
+    figures->handsPerSecond = static_cast<double>(r.hands) / r.playSeconds;
+    figures->p99Ms = percentile(r.broadcastMicros, 0.99) / 1000.0;
+    std::printf("%7d %7d %6d %6ld %7.2f %8.1f %8.2f %8.2f %8.2f %9.2f %9.1f %9.1f %8.1f\n", serverThreads, tables,
+                conns, r.hands, r.playSeconds, figures->handsPerSecond, percentile(r.broadcastMicros, 0.5) / 1000.0,
+                figures->p99Ms, percentile(r.broadcastMicros, 1.0) / 1000.0, cpu / r.playSeconds,
+                static_cast<double>(seatedKb) / 1024.0, static_cast<double>(peakKb) / 1024.0,
+                static_cast<double>(seatedKb - idleKb) / conns);
+    if (!seated || r.tablesFinished < tables || r.refusedOrLost > 0)
+        std::printf("        (%d of %d tables seated, %d finished, %ld logons or seats refused or lost)\n",
+                    r.tablesSeated, tables, r.tablesFinished, r.refusedOrLost);
+    std::fflush(stdout);
+    return true;
+}
+
+// Seated connections that only answer keep-alives: what each costs the server, and whether they
+// are all still there after a while.
+bool runIdle(int connections, int serverThreads, int botThreads, int holdSeconds, int limit, int cores) {
+    const int tables = (connections + 3) / 4;
+    char templ[] = "/tmp/mj-room-bench-XXXXXX";
+    if (!mkdtemp(templ)) return false;
+    const std::string dir = templ;
+    const std::string storePath = dir + "/store.sqlite";
+    if (!makeUsers(storePath, 4 * tables)) return false;
+    bench_room::ServerProcess server(storePath, cores, [serverThreads](server::room::RoomServerOptions& o) {
+        bench_room::loadRunOptions(o);
+        o.threads = serverThreads;
+    });
+    if (!server.ok()) return false;
+    pinToOtherCores(cores);
+    const long idleKb = server.rssKb();
+    bench_room::BotSettings settings;
+    settings.port = server.port();
+    settings.firstUser = kFirstUser;
+    settings.password = kPassword;
+    settings.tables = tables;
+    settings.threads = std::min(botThreads, tables);
+    settings.limit = std::chrono::seconds(limit);
+    bench_room::LoadBots bots(settings);
+    const bool seated = bots.seatAll();
+    const long seatedKb = server.rssKb();
+    const double cpuBefore = server.cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(holdSeconds));
+    const double cpu = server.cpuSeconds() - cpuBefore;
+    const long heldKb = server.rssKb();
+    const bench_room::BotResults r = bots.stopIdle();
+    server.stop();
+    std::filesystem::remove_all(dir);
+    const int conns = 4 * tables;
+    std::printf(
+        "idle: %d connections seated (%s) on %d loop threads, held %d s with %ld lost; server rss %.1f MiB "
+        "before, %.1f MiB seated, %.1f MiB after the hold: %.1f KiB per connection; %.3f cores while idle\n",
+        4 * r.tablesSeated, seated ? "all" : "not all", serverThreads, holdSeconds, r.refusedOrLost,
+        static_cast<double>(idleKb) / 1024.0, static_cast<double>(seatedKb) / 1024.0,
+        static_cast<double>(heldKb) / 1024.0, static_cast<double>(heldKb - idleKb) / conns,
+        cpu / holdSeconds);
+    std::fflush(stdout);
+    return seated && r.refusedOrLost == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> tableCounts{10, 100, 1000};
-    int threads = 4, hands = 8, limit = 120, cores = 2, paceMs = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::vector<int> serverThreads{1, 2};
+    int botThreads = 4, hands = 8, limit = 120, cores = 2, paceMs = 0, idle = 10000, idleSeconds = 10;
+    for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "bench_room_load: %s needs a value\n", a.c_str());
+            return 2;
+        }
         if (a == "--tables") {
-            tableCounts.clear();
-            std::stringstream ss(argv[i + 1]);
-            std::string item;
-            while (std::getline(ss, item, ',')) tableCounts.push_back(std::atoi(item.c_str()));
+            tableCounts = numberList(argv[i + 1]);
         } else if (a == "--threads") {
-            threads = std::atoi(argv[i + 1]);
+            serverThreads = numberList(argv[i + 1]);
+        } else if (a == "--bot-threads") {
+            botThreads = std::atoi(argv[i + 1]);
         } else if (a == "--hands") {
             // The server refuses any other match length; the bots would wait until --limit.
             const std::string v = argv[i + 1];
@@ -110,56 +227,44 @@ int main(int argc, char** argv) {
             cores = std::atoi(argv[i + 1]);
         } else if (a == "--pace-ms") {
             paceMs = std::atoi(argv[i + 1]);
+        } else if (a == "--idle") {
+            idle = std::atoi(argv[i + 1]);
+        } else if (a == "--idle-seconds") {
+            idleSeconds = std::atoi(argv[i + 1]);
+        } else {
+            std::fprintf(stderr, "bench_room_load: unknown option %s\n", a.c_str());
+            return 2;
         }
     }
-    raiseFileLimit(4 * *std::max_element(tableCounts.begin(), tableCounts.end()) + 64);
-    std::printf(
-        "server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s\n",
-        cores, threads, hands, paceMs, limit);
-    std::printf("%7s %6s %6s %7s %8s %8s %8s %8s %9s %9s %9s %8s\n", "tables", "conns", "hands", "seconds",
-                "hands/s", "p50 ms", "p99 ms", "max ms", "cpu cores", "rss MiB", "peak MiB", "KiB/conn");
+    const auto positive = [](const std::vector<int>& v) {
+        return !v.empty() && std::all_of(v.begin(), v.end(), [](int n) { return n > 0; });
+    };
+    if (!positive(tableCounts) || !positive(serverThreads) || botThreads < 1 || limit < 1 || cores < 1 ||
+        idle < 0 || idleSeconds < 0) {
+        std::fprintf(stderr, "bench_room_load: --tables, --threads, --bot-threads, --limit and --cores must be "
+                             "positive, --idle and --idle-seconds not negative\n");
+        return 2;
+    }
+    const int most = std::max(4 * *std::max_element(tableCounts.begin(), tableCounts.end()), idle);
+    raiseFileLimit(most + 64);
+    std::printf("server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s\n",
+                cores, botThreads, hands, paceMs, limit);
+    std::printf("%7s %7s %6s %6s %7s %8s %8s %8s %8s %9s %9s %9s %8s\n", "threads", "tables", "conns", "hands",
+                "seconds", "hands/s", "p50 ms", "p99 ms", "max ms", "cpu cores", "rss MiB", "peak MiB",
+                "KiB/conn");
     for (int tables : tableCounts) {
-        char templ[] = "/tmp/mj-room-bench-XXXXXX";
-        if (!mkdtemp(templ)) return 1;
-        const std::string dir = templ;
-        const std::string storePath = dir + "/store.sqlite";
-        if (!makeUsers(storePath, 4 * tables)) return 1;
-
-        bench_room::ServerProcess server(storePath, cores);
-        if (!server.ok()) return 1;
-        pinToOtherCores(cores);
-        const long idleKb = server.rssKb();
-        bench_room::BotSettings settings;
-        settings.port = server.port();
-        settings.firstUser = kFirstUser;
-        settings.password = kPassword;
-        settings.tables = tables;
-        settings.threads = std::min(threads, tables);
-        settings.handsPerMatch = hands;
-        settings.limit = std::chrono::seconds(limit);
-        settings.pace = std::chrono::milliseconds(paceMs);
-        bench_room::LoadBots bots(settings);
-        const bool seated = bots.seatAll();
-        const long seatedKb = server.rssKb();
-        const double cpuBefore = server.cpuSeconds();
-        const bench_room::BotResults r = bots.play();
-        const double cpu = server.cpuSeconds() - cpuBefore;
-        const long peakKb = server.peakRssKb();
-        server.stop();
-        std::filesystem::remove_all(dir);
-
-        const int conns = 4 * tables;
-        std::printf("%7d %6d %6ld %7.2f %8.1f %8.2f %8.2f %8.2f %9.2f %9.1f %9.1f %8.1f\n", tables, conns,
-                    r.hands, r.playSeconds, static_cast<double>(r.hands) / r.playSeconds,
-                    percentile(r.broadcastMicros, 0.5) / 1000.0, percentile(r.broadcastMicros, 0.99) / 1000.0,
-                    percentile(r.broadcastMicros, 1.0) / 1000.0, cpu / r.playSeconds,
-                    static_cast<double>(seatedKb) / 1024.0, static_cast<double>(peakKb) / 1024.0,
-                    static_cast<double>(seatedKb - idleKb) / conns);
-        if (!seated || r.tablesFinished < tables || r.refusedOrLost > 0)
-            std::printf(
-                "        (%d of %d tables seated, %d finished, %ld logons or seats refused or lost)\n",
-                r.tablesSeated, tables, r.tablesFinished, r.refusedOrLost);
+        std::vector<RunFigures> runs;
+        for (int n : serverThreads) {
+            RunFigures f;
+            if (!runTables(tables, n, botThreads, hands, limit, cores, paceMs, &f)) return 1;
+            runs.push_back(f);
+        }
+        for (size_t k = 1; k < runs.size(); ++k)
+            std::printf("        %d tables: %d threads play %.2fx the hands/s of %d (p99 %.2f ms vs %.2f ms)\n",
+                        tables, serverThreads[k], runs[k].handsPerSecond / runs[0].handsPerSecond,
+                        serverThreads[0], runs[k].p99Ms, runs[0].p99Ms);
         std::fflush(stdout);
     }
+    if (idle > 0 && !runIdle(idle, serverThreads.back(), botThreads, idleSeconds, limit, cores)) return 1;
     return 0;
 }

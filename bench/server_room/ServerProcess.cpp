@@ -51,6 +51,7 @@ void loadRunOptions(server::room::RoomServerOptions& o) {
     o.loopLimits.maxConnections = 20000;
     o.loopLimits.maxPerAddress = 0;  // every bot comes from loopback
     o.limits.logon.checkingPerAddress = 1 << 30;
+    o.passwordQueue = 1 << 20;  // every bot logs on at once
 }
 
 ServerProcess::ServerProcess(const std::string& storePath, int cores,

@@ -89,13 +89,26 @@ const char* toString(SendStatus status) {
     return "?";
 }
 
+struct HeldPacket {
+    uint16_t mainCmd;
+    uint16_t subCmd;
+    std::vector<uint8_t> body;
+};
+
 struct ServerLoop::Connection {
     Connection(ConnId i, int f, unsigned maxBad) : id(i), fd(f), codec(maxBad) {}
+    // A connection lost on its way to another loop (that loop had ended) still lets go of its
+    // socket.
+    ~Connection() {
+        if (fd >= 0) ::close(fd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     size_t queued() const { return out.size() - outHead; }
 
     ConnId id;
     int fd;
-    std::string host;  // the peer's address, counted in perAddress_
+    std::string host;  // the peer's address, counted in the quota
     ServerCodec codec;
     std::vector<uint8_t> out;  // scrambled packets not yet written, from outHead on
     size_t outHead = 0;
@@ -108,6 +121,10 @@ struct ServerLoop::Connection {
     bool dead = false;
     bool flushPending = false;  // packets queued during this turn, written when it ends
     CloseReason pendingReason = CloseReason::Requested;
+    // Set by handOver: the loop it moves to, what runs there, and the packets read meanwhile.
+    ServerLoop* moveTo = nullptr;
+    std::function<void(bool)> arrived;
+    std::vector<HeldPacket> held;
 };
 
 // Hands the codec's packets to onPacket until the connection is closed or closing.
@@ -115,6 +132,11 @@ class ServerLoop::PacketRelay final : public codec::PacketSink {
   public:
     PacketRelay(ServerLoop& loop, Connection& c) : loop_(loop), c_(c) {}
     bool onPacket(uint16_t mainCmd, uint16_t subCmd, const uint8_t* body, uint16_t length) override {
+        if (c_.moveTo) {
+            // On its way to another loop: that loop's service gets it.
+            c_.held.push_back(HeldPacket{mainCmd, subCmd, std::vector<uint8_t>(body, body + length)});
+            return true;
+        }
         if (loop_.cb_.onPacket) loop_.cb_.onPacket(c_.id, mainCmd, subCmd, body, length);
         return !c_.dead && !c_.closing;
     }
@@ -124,8 +146,12 @@ class ServerLoop::PacketRelay final : public codec::PacketSink {
     Connection& c_;
 };
 
-ServerLoop::ServerLoop(LoopCallbacks callbacks, LoopLimits limits)
-    : cb_(std::move(callbacks)), limits_(limits), readBuf_(new uint8_t[kReadSize]) {
+ServerLoop::ServerLoop(LoopCallbacks callbacks, LoopLimits limits, std::shared_ptr<ConnectionQuota> quota)
+    : cb_(std::move(callbacks)),
+      limits_(limits),
+      quota_(quota ? std::move(quota)
+                   : std::make_shared<ConnectionQuota>(limits.maxConnections, limits.maxPerAddress)),
+      readBuf_(new uint8_t[kReadSize]) {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -140,7 +166,7 @@ ServerLoop::ServerLoop(LoopCallbacks callbacks, LoopLimits limits)
 }
 
 ServerLoop::~ServerLoop() {
-    for (auto& [id, c] : conns_) ::close(c->fd);
+    conns_.clear();  // each closes its socket
     if (listenFd_ >= 0) ::close(listenFd_);
     if (wakeFd_ >= 0) ::close(wakeFd_);
     if (epollFd_ >= 0) ::close(epollFd_);
@@ -205,6 +231,12 @@ bool ServerLoop::listen(const std::string& host, uint16_t port) {
     return true;
 }
 
+void ServerLoop::setIdSpace(ConnId first, ConnId step) {
+    if (running_.load()) return;
+    nextId_ = first;
+    idStep_ = step > 0 ? step : 1;
+}
+
 void ServerLoop::stopListening() {
     if (!mayTouch() || listenFd_ < 0) return;
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
@@ -243,6 +275,7 @@ void ServerLoop::runPosted() {
         fn();
         processPendingCloses();
     }
+    flushQueued();
 }
 
 void ServerLoop::run() {
@@ -252,9 +285,11 @@ void ServerLoop::run() {
     processPendingCloses();
     epoll_event events[kMaxEvents];
     while (!stopRequested_.load()) {
-        int64_t timeout = timers_.msUntilNext(nowMs());
-        // Closing connections are checked against their flush limit at least this often.
-        if (timeout < 0 || timeout > 200) timeout = 200;
+        const uint64_t now = nowMs();
+        int64_t timeout = timers_.msUntilNext(now);
+        const int64_t deadline = closeDeadlines_.msUntilNext(now);
+        if (deadline >= 0 && (timeout < 0 || deadline < timeout)) timeout = deadline;
+        if (timeout < 0 || timeout > 1000) timeout = 1000;
         const int n = epoll_wait(epollFd_, events, kMaxEvents, static_cast<int>(timeout));
         if (n < 0 && errno != EINTR) {
             serverLog(ServerLogLevel::Error, "server loop: epoll_wait failed: %s", strerror(errno));
@@ -274,6 +309,7 @@ void ServerLoop::run() {
     }
     runPosted();
     flushQueued();
+    processPendingCloses();
     std::vector<ConnId> open;
     for (auto& [id, c] : conns_) open.push_back(id);
     for (ConnId id : open)
@@ -327,26 +363,25 @@ void ServerLoop::acceptAll() {
                 serverLog(ServerLogLevel::Warn, "server loop: accept failed: %s", strerror(errno));
             return;
         }
-        if (conns_.size() >= limits_.maxConnections) {
+        std::string host = hostName(ss);
+        const ConnectionQuota::Verdict verdict = quota_->admit(host);
+        if (verdict == ConnectionQuota::Verdict::TooMany) {
             ::close(fd);
             serverLog(ServerLogLevel::Warn, "server loop: connection limit %zu reached, client refused",
-                      limits_.maxConnections);
+                      quota_->maxConnections());
             continue;
         }
-        std::string host = hostName(ss);
-        if (limits_.maxPerAddress > 0) {
-            auto it = perAddress_.find(host);
-            if (it != perAddress_.end() && it->second >= limits_.maxPerAddress) {
-                ::close(fd);
-                serverLog(ServerLogLevel::Debug, "server loop: %s holds %zu connections already, refused",
-                          host.c_str(), it->second);
-                continue;
-            }
+        if (verdict == ConnectionQuota::Verdict::TooManyFromAddress) {
+            ::close(fd);
+            serverLog(ServerLogLevel::Debug, "server loop: %s holds %zu connections already, refused",
+                      host.c_str(), quota_->fromAddress(host));
+            continue;
         }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const ConnId id = nextId_++;
-        auto conn = std::make_unique<Connection>(id, fd, limits_.maxBadPackets);
+        const ConnId id = nextId_;
+        nextId_ += idStep_;
+        auto conn = std::make_shared<Connection>(id, fd, limits_.maxBadPackets);
         conn->host = std::move(host);
         conn->lastReceiveMs = nowMs();
         conn->interest = EPOLLIN | EPOLLRDHUP;
@@ -355,14 +390,21 @@ void ServerLoop::acceptAll() {
         ev.data.u64 = id;
         if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
             serverLog(ServerLogLevel::Warn, "server loop: epoll add failed: %s", strerror(errno));
-            ::close(fd);
-            continue;
+            quota_->release(conn->host);
+            continue;  // the connection closes its socket
         }
-        ++perAddress_[conn->host];
         conns_.emplace(id, std::move(conn));
         serverLog(ServerLogLevel::Debug, "server loop: connection %llu from %s open",
                   static_cast<unsigned long long>(id), peerName(ss).c_str());
-        if (cb_.onOpen) cb_.onOpen(id, peerName(ss));
+        ServerLoop* owner = spread_.empty() ? this : spread_[accepted_++ % spread_.size()];
+        if (owner != this) {
+            // It opens on the loop whose turn it is, before anything it sends is handled.
+            handOver(id, *owner, [owner, id, peer = peerName(ss)](bool arrived) {
+                if (arrived && owner->cb_.onOpen) owner->cb_.onOpen(id, peer);
+            });
+        } else if (cb_.onOpen) {
+            cb_.onOpen(id, peerName(ss));
+        }
         processPendingCloses();
     }
 }
@@ -441,7 +483,7 @@ void ServerLoop::closeNow(Connection& c, CloseReason reason) {
     }
     ::close(c.fd);
     c.fd = -1;
-    if (auto a = perAddress_.find(c.host); a != perAddress_.end() && --a->second == 0) perAddress_.erase(a);
+    quota_->release(c.host);
     auto it = conns_.find(c.id);
     if (it != conns_.end()) {
         graveyard_.push_back(std::move(it->second));
@@ -449,6 +491,13 @@ void ServerLoop::closeNow(Connection& c, CloseReason reason) {
     }
     serverLog(ServerLogLevel::Debug, "server loop: connection %llu closed: %s",
               static_cast<unsigned long long>(c.id), toString(reason));
+    if (c.moveTo) {
+        // Closed before it could move: the other loop hears of it instead of this one's callbacks.
+        ServerLoop* target = c.moveTo;
+        c.moveTo = nullptr;
+        target->post([arrived = std::move(c.arrived)] { arrived(false); });
+        return;
+    }
     if (cb_.onClose) cb_.onClose(c.id, reason);
 }
 
@@ -459,15 +508,78 @@ void ServerLoop::processPendingCloses() {
         for (ConnId id : ids)
             if (Connection* c = find(id)) closeNow(*c, c->pendingReason);
     }
+    if (!pendingMoves_.empty()) processMoves();
 }
 
 void ServerLoop::checkCloseDeadlines() {
     const uint64_t now = nowMs();
-    std::vector<ConnId> late;
-    for (auto& [id, c] : conns_)
-        if (c->closing && now >= c->closeDeadlineMs) late.push_back(id);
-    for (ConnId id : late)
-        if (Connection* c = find(id)) closeNow(*c, CloseReason::Requested);
+    for (ConnId id : closeDeadlines_.takeDue(now)) {
+        Connection* c = find(id);
+        if (c && c->closing && now >= c->closeDeadlineMs) closeNow(*c, CloseReason::Requested);
+    }
+}
+
+bool ServerLoop::handOver(ConnId id, ServerLoop& target, std::function<void(bool arrived)> arrived) {
+    if (!mayTouch() || &target == this) return false;
+    Connection* c = find(id);
+    if (!c || c->dead || c->closing || c->moveTo) return false;
+    c->moveTo = &target;
+    c->arrived = std::move(arrived);
+    pendingMoves_.push_back(id);
+    return true;
+}
+
+void ServerLoop::processMoves() {
+    std::vector<ConnId> ids;
+    ids.swap(pendingMoves_);
+    for (ConnId id : ids) {
+        auto it = conns_.find(id);
+        if (it == conns_.end() || it->second->dead || !it->second->moveTo) continue;
+        std::shared_ptr<Connection> c = std::move(it->second);
+        conns_.erase(it);
+        epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->fd, nullptr);
+        c->interest = 0;
+        c->flushPending = false;  // the target writes what is queued
+        ServerLoop* target = c->moveTo;
+        c->moveTo = nullptr;
+        auto arrived = std::move(c->arrived);
+        target->post([target, c, arrived] { target->adopt(c, arrived); });
+    }
+}
+
+void ServerLoop::adopt(std::shared_ptr<Connection> c, std::function<void(bool)> arrived) {
+    Connection& conn = *c;
+    uint32_t want = conn.readPaused ? 0 : (EPOLLIN | EPOLLRDHUP);
+    if (conn.queued() > 0) want |= EPOLLOUT;
+    epoll_event ev{};
+    ev.events = want;
+    ev.data.u64 = conn.id;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, conn.fd, &ev) != 0) {
+        serverLog(ServerLogLevel::Warn, "server loop: epoll add of a moved connection failed: %s",
+                  strerror(errno));
+        quota_->release(conn.host);
+        arrived(false);
+        return;  // the connection closes its socket
+    }
+    conn.interest = want;
+    conns_.emplace(conn.id, c);
+    arrived(true);
+    // What was read on the way, in order, as if read here.
+    std::vector<HeldPacket> held;
+    held.swap(conn.held);
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (conn.dead || conn.closing) break;
+        if (conn.moveTo) {
+            // Moved on again: the rest goes with it.
+            conn.held.insert(conn.held.begin(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(i)),
+                             std::make_move_iterator(held.end()));
+            break;
+        }
+        const HeldPacket& p = held[i];
+        if (cb_.onPacket)
+            cb_.onPacket(conn.id, p.mainCmd, p.subCmd, p.body.data(), static_cast<uint16_t>(p.body.size()));
+    }
+    processPendingCloses();
 }
 
 SendStatus ServerLoop::send(ConnId id, uint16_t mainCmd, uint16_t subCmd, const void* body, size_t length) {
@@ -539,9 +651,17 @@ bool ServerLoop::close(ConnId id) {
     Connection* c = find(id);
     if (!c || c->dead) return false;
     if (c->closing) return true;
+    if (c->moveTo) {
+        // Closed before it moved: it stays here, and the other loop hears that it will not come.
+        ServerLoop* target = c->moveTo;
+        c->moveTo = nullptr;
+        target->post([arrived = std::move(c->arrived)] { arrived(false); });
+        c->held.clear();  // a closing connection reads nothing more
+    }
     c->closing = true;
     c->pendingReason = CloseReason::Requested;
     c->closeDeadlineMs = nowMs() + limits_.closeFlushMs;
+    closeDeadlines_.add(id, c->closeDeadlineMs);
     if (c->queued() == 0)
         pendingClose_.push_back(id);
     else

@@ -3,6 +3,8 @@
 // protocol: it accepts, reads and unscrambles, queues and writes scrambled packets with
 // back-pressure limits, closes, keeps per-connection user data and runs timers (keep-alive
 // probes, silence limits). One thread runs the loop; other threads reach it through post().
+// Several loops may share the connections of one port (spreadAccepted) with caps counted for
+// them all (a shared ConnectionQuota), and hand a connection over to one another (handOver).
 //
 //   ServerLoop loop(callbacks);
 //   loop.listen("127.0.0.1", 7610);
@@ -20,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/server/CloseDeadlines.h"
+#include "net/server/ConnectionQuota.h"
 #include "net/server/LoopTimers.h"
 #include "net/server/ServerCodec.h"
 #include "net/server/ServerTypes.h"
@@ -28,7 +32,10 @@ namespace net::server {
 
 class ServerLoop {
   public:
-    explicit ServerLoop(LoopCallbacks callbacks, LoopLimits limits = {});
+    // `quota` counts the connections against the caps of `limits`; null: a quota of its own.
+    // Loops that share a listener share one quota.
+    explicit ServerLoop(LoopCallbacks callbacks, LoopLimits limits = {},
+                        std::shared_ptr<ConnectionQuota> quota = nullptr);
     // The loop must have returned from run() (or never run).
     ~ServerLoop();
     ServerLoop(const ServerLoop&) = delete;
@@ -38,6 +45,13 @@ class ServerLoop {
     // free port. Call before run().
     bool listen(const std::string& host, uint16_t port);
     uint16_t port() const { return port_; }
+    // The connections this loop accepts are given to these loops in turn (this one may be among
+    // them): each opens there (onOpen on that loop's thread). Call before run().
+    void spreadAccepted(std::vector<ServerLoop*> loops) { spread_ = std::move(loops); }
+    // Connection ids are first, first + step, first + 2 step...: loops that hand connections to
+    // one another give each a space of its own, so that an id stays unique as it moves. Call
+    // before run().
+    void setIdSpace(ConnId first, ConnId step);
 
     // Runs on the calling thread until stop(). On the way out every open connection is closed
     // (onClose with LoopStopped) and the work still posted is run.
@@ -61,6 +75,13 @@ class ServerLoop {
     // Writes now what was queued for idle connections during this turn (otherwise written
     // when the turn ends, so that the packets one request causes leave in one write).
     void flush() { flushQueued(); }
+    // Moves an open connection, with its stream state and its queued output, to `target` (another
+    // loop, on its own thread). It is no longer served here once the current callback returns;
+    // `arrived` then runs on the target's thread: with true once the connection is the target's
+    // (same id; send() works there), with false when it closed before it could move. Packets read
+    // meanwhile reach the target's onPacket after `arrived`. No onClose here for a moved
+    // connection. False (nothing happens) for an unknown or closing connection.
+    bool handOver(ConnId id, ServerLoop& target, std::function<void(bool arrived)> arrived);
     bool isOpen(ConnId id) const;
     void setUserData(ConnId id, void* data);
     void* userData(ConnId id) const;
@@ -91,6 +112,8 @@ class ServerLoop {
     void closeNow(Connection& c, CloseReason reason);
     void processPendingCloses();
     void checkCloseDeadlines();
+    void processMoves();
+    void adopt(std::shared_ptr<Connection> c, std::function<void(bool)> arrived);
     void runPosted();
     // Writes what this turn queued for idle connections.
     void flushQueued();
@@ -107,13 +130,18 @@ class ServerLoop {
     std::atomic<bool> stopRequested_{false};
     std::thread::id loopThread_;
 
-    std::unordered_map<ConnId, std::unique_ptr<Connection>> conns_;
-    std::unordered_map<std::string, size_t> perAddress_;  // open connections by peer address
-    std::vector<std::unique_ptr<Connection>> graveyard_;  // closed during this turn
+    std::shared_ptr<ConnectionQuota> quota_;
+    std::unordered_map<ConnId, std::shared_ptr<Connection>> conns_;
+    std::vector<std::shared_ptr<Connection>> graveyard_;  // closed during this turn
     std::vector<ConnId> pendingClose_;
+    std::vector<ConnId> pendingMoves_;
     std::vector<ConnId> toFlush_;
     ConnId nextId_ = 16;
+    ConnId idStep_ = 1;
     LoopTimers timers_;
+    CloseDeadlines closeDeadlines_;
+    std::vector<ServerLoop*> spread_;
+    size_t accepted_ = 0;
     std::unique_ptr<uint8_t[]> readBuf_;
 
     std::mutex postMutex_;

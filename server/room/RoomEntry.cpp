@@ -65,8 +65,10 @@ Room& RoomService::openRoom(const store::RoomRecord& record, const wire::RoomRul
     room->roomId = record.roomId;
     room->ownerId = record.ownerId;
     room->rule = rule;
+    // Table numbers are told apart across the loop threads: thread t numbers t, t + threads...
     auto freeTable = std::find(tablesInUse_.begin(), tablesInUse_.end(), false);
-    room->tableId = static_cast<std::uint16_t>(freeTable - tablesInUse_.begin());
+    room->tableId = static_cast<std::uint16_t>((freeTable - tablesInUse_.begin()) * options_.threads +
+                                               options_.thread);
     if (freeTable == tablesInUse_.end()) {
         tablesInUse_.push_back(true);
     } else {
@@ -86,6 +88,7 @@ void RoomService::eraseRoom(std::uint32_t number) {
     if (it == rooms_.end()) return;
     Room& room = *it->second;
     for (const auto& seat : room.seats) {
+        if (seat) dir_->unseat(seat->userId, number);
         if (!seat || seat->conn == 0) continue;
         if (Session* s = session(seat->conn); s && s->stage == Stage::Seated && s->roomNumber == number) {
             s->stage = Stage::LoggedOn;
@@ -94,7 +97,8 @@ void RoomService::eraseRoom(std::uint32_t number) {
             s->atTable = false;
         }
     }
-    if (room.tableId < tablesInUse_.size()) tablesInUse_[room.tableId] = false;
+    const std::size_t table = room.tableId / static_cast<std::size_t>(options_.threads);
+    if (table < tablesInUse_.size()) tablesInUse_[table] = false;
     ROOM_DEBUG("room %u: forgotten", number);
     rooms_.erase(it);
 }
@@ -119,7 +123,10 @@ void RoomService::resumeRoom(const store::ResumableRoom& saved) {
     }
     room.roundsSaved = saved.roundsSaved;
     for (game::Chair c = 0; c < game::kChairs; ++c) {
-        if (saved.seats[c] != 0) room.seats[c] = Seat{saved.seats[c], saved.users[c], {}, 0, false};
+        if (saved.seats[c] != 0) {
+            room.seats[c] = Seat{saved.seats[c], saved.users[c], {}, 0, false};
+            dir_->seat(saved.seats[c], room.number);
+        }
     }
     if (wireRuleProblem(rule) || !room.match) {
         ROOM_WARN("room %u: cannot be taken back (rule or progress refused), closed", room.number);
@@ -177,6 +184,13 @@ void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, C
             store_.closeRoom(out.room.roomId, "owner left before entering", true);
             return;
         }
+        if (const int owner = threadOfRoom(out.room.number); owner != options_.thread) {
+            // The room lives on the thread its number names: the owner goes there to open it.
+            moveSession(*s, owner, [rule, cost, out](RoomService& there, ConnId c) {
+                there.onCreated(c, rule, cost, out);
+            });
+            return;
+        }
         Room& room = openRoom(out.room, rule);
         if (!room.match) {
             store_.closeRoom(out.room.roomId, "rule refused by the match", true);
@@ -185,6 +199,7 @@ void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, C
             return;
         }
         room.seats[0] = Seat{s->userId, s->user, s->address, 0, false};
+        dir_->seat(s->userId, room.number);
         bindSeat(*s, room, 0);
         ROOM_INFO("room %u: created by user %u (%u hands, %d cards, table %u)", room.number, s->userId,
                   rule.handsPerMatch, cost, room.tableId);
@@ -213,6 +228,12 @@ void RoomService::onCreated(ConnId conn, const wire::RoomRule& rule, int cost, C
 void RoomService::onJoin(Session& s, const wire::JoinGameRequest& req) {
     if (s.stage != Stage::LoggedOn) {
         strike(s, "join while not free");
+        return;
+    }
+    if (const int owner = threadOfRoom(req.roomNumber); owner != options_.thread) {
+        moveSession(s, owner, [req](RoomService& there, ConnId c) {
+            if (Session* s = there.session(c)) there.onJoin(*s, req);
+        });
         return;
     }
     Room* room = findRoom(req.roomNumber);
@@ -253,6 +274,7 @@ void RoomService::joinRoom(Session& s, Room& room) {
         return;
     }
     room.seats[*chair] = Seat{s.userId, s.user, s.address, 0, false};
+    dir_->seat(s.userId, room.number);
     bindSeat(s, room, *chair);
     store_.addMember(room.roomId, s.userId, *chair);
     ROOM_INFO("room %u: user %u joins in chair %u", room.number, s.userId, *chair);
@@ -346,6 +368,7 @@ void RoomService::onLeave(Session& s) {
     const std::uint32_t userId = s.userId;
     room.match->setReady(chair, false);
     room.seats[chair].reset();
+    dir_->unseat(userId, room.number);
     store_.removeMember(room.roomId, userId);
     s.stage = Stage::LoggedOn;
     s.roomNumber = 0;

@@ -62,7 +62,7 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
     }
     // Guesses wait before they reach the store: the account and the address each have a few
     // free failures, then a growing delay, and only a few checks under way at once.
-    const LogonGuard::Admission admitted = guard_.admit(req.userId, s.host, options_.clock->now());
+    const LogonGuard::Admission admitted = dir_->admit(req.userId, s.host, options_.clock->now());
     if (admitted.verdict == LogonGuard::Verdict::Wait) {
         ROOM_INFO("conn %llu (%s): logon of user %u held back %lld ms after failed ones",
                   static_cast<unsigned long long>(s.conn), s.peer.c_str(), req.userId,
@@ -84,11 +84,11 @@ void RoomService::onLogon(Session& s, const wire::LogonRequest& req) {
     store_.authenticate(userId, std::move(secret),
                         [this, conn, userId, host](store::Result<store::UserRecord> r) {
                             if (r)
-                                guard_.succeeded(userId, host);
+                                dir_->succeeded(userId, host);
                             else if (r.isError())
-                                guard_.abandoned(userId, host);
+                                dir_->abandoned(userId, host);
                             else
-                                guard_.failed(userId, host, options_.clock->now());
+                                dir_->failed(userId, host, options_.clock->now());
                             onAuthenticated(conn, userId, std::move(r));
                             reap();
                         });
@@ -114,17 +114,25 @@ void RoomService::onAuthenticated(ConnId conn, std::uint32_t userId,
                                                           : text::kLogonFailed);
         return;
     }
+    // A user with a chair is served by the loop thread that owns his room.
+    if (options_.threads > 1) {
+        if (auto number = dir_->roomOf(userId); number && threadOfRoom(*number) != options_.thread) {
+            auto checked = std::make_shared<store::Result<store::UserRecord>>(std::move(result));
+            moveSession(*s, threadOfRoom(*number), [userId, checked](RoomService& there, ConnId c) {
+                there.onAuthenticated(c, userId, *checked);
+            });
+            return;
+        }
+    }
     store::UserRecord user = std::move(result).value();
     // The newest connection of a user wins; the older one is cut without marking him offline.
-    if (auto it = users_.find(userId); it != users_.end() && it->second != conn) {
-        if (Session* old = session(it->second)) {
-            if (Room* room = roomOf(*old)) {
-                room->seats[old->chair]->conn = 0;
-                room->seats[old->chair]->atTable = false;
-            }
-            old->stage = Stage::LoggedOn;
-            drop(*old, "the user logged on again");
-        }
+    if (auto it = users_.find(userId); it != users_.end() && it->second != conn) replaceConnection(it->second);
+    if (auto before = dir_->claim(userId, options_.thread, conn); before && before->thread != options_.thread) {
+        const ConnId old = before->conn;
+        net_.runOn(before->thread, [old](RoomService& there) {
+            there.replaceConnection(old);
+            there.reap();
+        });
     }
     users_[userId] = conn;
     s->userId = userId;

@@ -2,6 +2,7 @@
 // match's events turned into messages and store records.
 
 #include <algorithm>
+#include <concepts>
 #include <cstdio>
 
 #include "room/wire/ChatRules.h"
@@ -186,13 +187,48 @@ void RoomService::deliver(Room& room, ConnId skip) {
     }
 }
 
+namespace {
+
+// Two views of one event that are the same (for the kinds that can tell); others are built apart.
+bool sameView(const game::Event& a, const game::Event& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::equality_comparable<T>) {
+                return x == std::get<T>(b);
+            } else {
+                return false;
+            }
+        },
+        a);
+}
+
+}  // namespace
+
 void RoomService::deliverOne(Room& room, const game::Event& event, ConnId skip) {
     if (logEnabled(LogLevel::Debug)) ROOM_DEBUG("room %u: %s", room.number, describeEvent(event).c_str());
+    // The body of a view is built once for all the chairs that see the same view (a game start
+    // differs by chair even so); only the scrambling is per connection.
     auto toPlayers = [&] {
+        std::array<std::optional<game::Event>, game::kChairs> views;
+        std::array<std::optional<WireBody>, game::kChairs> bodies;
         for (game::Chair c = 0; c < game::kChairs; ++c) {
             const auto& seat = room.seats[c];
             if (!seat || seat->conn == 0 || !seat->atTable || seat->conn == skip) continue;
-            if (auto view = game::viewFor(event, c)) sendView(room, c, seat->conn, *view);
+            views[c] = game::viewFor(event, c);
+            if (!views[c]) continue;
+            const WireBody* same = nullptr;
+            if (!std::holds_alternative<game::GameStarted>(*views[c])) {
+                for (game::Chair o = 0; o < c && !same; ++o)
+                    if (bodies[o] && sameView(*views[o], *views[c])) same = &*bodies[o];
+            }
+            if (same) {
+                sendBody(seat->conn, same->mainCmd, same->subCmd, same->body);
+                continue;
+            }
+            bodies[c] = encodeView(room, c, *views[c]);
+            if (bodies[c]) sendBody(seat->conn, bodies[c]->mainCmd, bodies[c]->subCmd, bodies[c]->body);
         }
     };
     std::visit(Overloaded{
@@ -215,50 +251,52 @@ void RoomService::deliverOne(Room& room, const game::Event& event, ConnId skip) 
                event);
 }
 
-void RoomService::sendView(Room& room, game::Chair chair, ConnId conn, const game::Event& view) {
+std::optional<RoomService::WireBody> RoomService::encodeView(Room& room, game::Chair chair, const game::Event& view) {
     using namespace wire;
+    std::optional<WireBody> out;
     std::visit(Overloaded{
                    [&](const game::GameStarted& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_START, gameStartRecord(e, chair));
+                       out = WireBody{MDM_GF_GAME, SUB_S_GAME_START, ::room::wire::encode(gameStartRecord(e, chair))};
                    },
                    [&](const game::TileDrawn& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_SEND_CARD, sendCardRecord(e));
+                       out = WireBody{MDM_GF_GAME, SUB_S_SEND_CARD, ::room::wire::encode(sendCardRecord(e))};
                    },
                    [&](const game::TilePlayed& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_OUT_CARD, outCardRecord(e));
+                       out = WireBody{MDM_GF_GAME, SUB_S_OUT_CARD, ::room::wire::encode(outCardRecord(e))};
                    },
                    [&](const game::ClaimOffered& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_OPERATE_NOTIFY, operateNotifyRecord(e));
+                       out = WireBody{MDM_GF_GAME, SUB_S_OPERATE_NOTIFY, ::room::wire::encode(operateNotifyRecord(e))};
                    },
                    [&](const game::OperationDone& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_OPERATE_RESULT, operateResultRecord(e));
+                       out = WireBody{MDM_GF_GAME, SUB_S_OPERATE_RESULT, ::room::wire::encode(operateResultRecord(e))};
                    },
-                   [&](const game::BaoCiStarted&) { sendBody(conn, MDM_GF_GAME, SUB_S_BAO_CI_START, {}); },
+                   [&](const game::BaoCiStarted&) { out = WireBody{MDM_GF_GAME, SUB_S_BAO_CI_START, {}}; },
                    [&](const game::HandEnded& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END, gameEndRecord(e.result));
+                       out = WireBody{MDM_GF_GAME, SUB_S_GAME_END, ::room::wire::encode(gameEndRecord(e.result))};
                    },
                    [&](const game::RoomRecordChanged& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_TABLE_USER_INFO, tableInfo(room, e.record));
+                       out = WireBody{MDM_GF_GAME, SUB_S_TABLE_USER_INFO, ::room::wire::encode(tableInfo(room, e.record))};
                    },
-                   [&](const game::GameBegun&) { sendBody(conn, MDM_GF_GAME, SUB_S_GAME_BEGIN, {}); },
+                   [&](const game::GameBegun&) { out = WireBody{MDM_GF_GAME, SUB_S_GAME_BEGIN, {}}; },
                    [&](const game::CountersChanged& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_GAME_END_INFO, gameEndInfo(room, e));
+                       out = WireBody{MDM_GF_GAME, SUB_S_GAME_END_INFO, ::room::wire::encode(gameEndInfo(room, e))};
                    },
                    [&](const game::ReadyChanged& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_READY_PLAY, readyRecord(e.ready));
+                       out = WireBody{MDM_GF_GAME, SUB_S_READY_PLAY, ::room::wire::encode(readyRecord(e.ready))};
                    },
                    [&](const game::OfflineChanged& e) {
                        std::array<bool, game::kChairs> online{};
                        for (int c = 0; c < game::kChairs; ++c) online[c] = !e.offline[c];
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_OFFLINE_INFO, offlineRecord(online));
+                       out = WireBody{MDM_GF_GAME, SUB_S_OFFLINE_INFO, ::room::wire::encode(offlineRecord(online))};
                    },
                    [&](const game::VoteChanged& e) {
-                       sendRecord(conn, MDM_GF_GAME, SUB_S_DISMISS_INFO, dismissRecord(e.status));
+                       out = WireBody{MDM_GF_GAME, SUB_S_DISMISS_INFO, ::room::wire::encode(dismissRecord(e.status))};
                    },
                    [&](const game::MatchEnded&) {},
                    [&](const game::HandArchived&) {},
                },
                view);
+    return out;
 }
 
 // A match that ends early still needs a hand-end record: it is what takes the client from the

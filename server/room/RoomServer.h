@@ -1,6 +1,7 @@
 #pragma once
-// The room server in one object: the epoll loop on a thread of its own, the store worker, and
-// the room service between them. The executable, the tests and the demo all run it this way.
+// The room server in one object: epoll loops on threads of their own (one or several, each with
+// the rooms and connections it owns), the store worker, and a room service on each loop. The
+// executable, the tests and the demo all run it this way.
 //
 //   RoomServerOptions o;
 //   o.port = 0;                      // any free port
@@ -11,9 +12,11 @@
 //   server->stop();                  // records written, connections closed
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/server/ServerTypes.h"
 #include "server/game/Clock.h"
@@ -57,6 +60,11 @@ struct RoomServerOptions {
     std::string serverName;  // empty: "房间服务器 <server id>"
     std::string publicHost;
     std::uint32_t reportIntervalMs = 10000;
+    // Loop threads, each owning its rooms (by number) and their connections; 0: one per core.
+    int threads = 1;
+    // Draws the number of a new room (on the store's thread; the store draws again when it is
+    // taken). Empty: six random digits. Tests choose which loop thread a room lands on.
+    std::function<std::uint32_t()> roomNumbers;
 };
 
 class RoomServer {
@@ -71,6 +79,8 @@ class RoomServer {
 
     std::uint16_t port() const;
     std::uint16_t serverId() const;
+    // The loop threads it runs.
+    int threads() const;
 
     // Stops accepting, cuts the running hands short (stored as aborted) and tells the players
     // with a maintenance text, ends the loop, then writes everything the store still has to
@@ -88,6 +98,8 @@ class RoomServer {
     // Number of connections the service follows, read on the loop thread.
     std::size_t sessionCount();
     std::size_t roomCount();
+    // The rooms each loop thread holds, by thread.
+    std::vector<std::size_t> roomsByThread();
     // Cuts the connections of a logged-on user from the server's side; false when he had none.
     bool dropUser(std::uint32_t userId);
 

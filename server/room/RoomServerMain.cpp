@@ -3,8 +3,10 @@
 //   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
 //                  [--log-level debug|info|warn|error] [--voice-prefix URL]
 //                  [--name TEXT] [--public-host HOST] [--max-per-address N]
-//                  [--port-file PATH] [--probe-interval-ms N]
+//                  [--port-file PATH] [--probe-interval-ms N] [--threads N]
 //
+// --threads runs N loop threads, each owning its rooms and their connections (default: one per
+// core).
 // --max-per-address caps the connections one address may hold (default 32, 0: no cap).
 // --port-file writes the port listened on (useful with --port 0) once the server accepts.
 // --probe-interval-ms sets how often keep-alive probes go out (tests whose clients run on a
@@ -35,7 +37,7 @@ int usage() {
                  "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
                  "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n"
                  "                      [--name TEXT] [--public-host HOST] [--max-per-address N]\n"
-                 "                      [--port-file PATH] [--probe-interval-ms N]\n");
+                 "                      [--port-file PATH] [--probe-interval-ms N] [--threads N]\n");
     return 2;
 }
 
@@ -63,6 +65,7 @@ bool writePortFile(const std::string& path, std::uint16_t port) {
 int main(int argc, char** argv) {
     using namespace server::room;
     RoomServerOptions options;
+    options.threads = 0;  // one per core
     bool havePort = false, haveId = false;
     std::string portFile;
     LogLevel level = LogLevel::Info;
@@ -95,6 +98,8 @@ int main(int argc, char** argv) {
             portFile = value;
         } else if (arg == "--probe-interval-ms" && parseNumber(value, 600000, &n) && n >= 100) {
             options.limits.probeInterval = std::chrono::milliseconds(n);
+        } else if (arg == "--threads" && parseNumber(value, 64, &n) && n >= 1) {
+            options.threads = static_cast<int>(n);
         } else if (arg == "--log-level" && parseLogLevel(value, &level)) {
         } else {
             return usage();

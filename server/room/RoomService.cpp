@@ -16,7 +16,9 @@ RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGate
       net_(transport),
       store_(store),
       chat_(options_.limits.chatRate, options_.limits.chatBurst),
-      guard_(options_.limits.logon) {
+      ownDirectory_(options_.directory ? nullptr : std::make_unique<SharedDirectory>(options_.limits.logon)),
+      dir_(options_.directory ? options_.directory : ownDirectory_.get()) {
+    if (options_.threads < 1) options_.threads = 1;
     if (!options_.deals) options_.deals = systemDeals();
     if (!options_.floodClock) options_.floodClock = options_.clock;
 }
@@ -57,6 +59,50 @@ Room* RoomService::seatedRoomOf(std::uint32_t userId, game::Chair* chair) {
         }
     }
     return nullptr;
+}
+
+void RoomService::moveSession(Session& s, int thread, std::function<void(RoomService&, ConnId)> then) {
+    auto moving = std::make_shared<Session>(std::move(s));
+    const ConnId conn = moving->conn;
+    sessions_.erase(conn);
+    if (moving->userId != 0) {
+        if (auto u = users_.find(moving->userId); u != users_.end() && u->second == conn) users_.erase(u);
+    }
+    ROOM_DEBUG("conn %llu user %u: to loop thread %d", static_cast<unsigned long long>(conn), moving->userId,
+               thread);
+    net_.handOver(conn, thread, [moving, then = std::move(then), conn](RoomService& there, bool arrived) {
+        if (arrived) {
+            there.adoptSession(std::move(*moving));
+        } else if (moving->userId != 0) {
+            there.dir_->release(moving->userId, conn);
+        }
+        then(there, conn);
+        there.reap();
+    });
+}
+
+void RoomService::adoptSession(Session s) {
+    const ConnId conn = s.conn;
+    const std::uint32_t userId = s.userId;
+    const bool replaced = userId != 0 && !dir_->moved(userId, conn, options_.thread);
+    Session& here = sessions_[conn] = std::move(s);
+    if (replaced) {
+        // A newer connection of his logged on while this one moved.
+        drop(here, "the user logged on again");
+    } else if (userId != 0) {
+        users_[userId] = conn;
+    }
+}
+
+void RoomService::replaceConnection(ConnId old) {
+    Session* s = session(old);
+    if (!s) return;
+    if (Room* room = roomOf(*s)) {
+        room->seats[s->chair]->conn = 0;
+        room->seats[s->chair]->atTable = false;
+    }
+    s->stage = Stage::LoggedOn;
+    drop(*s, "the user logged on again");
 }
 
 void RoomService::onOpen(ConnId conn, const std::string& peer) {
@@ -233,6 +279,7 @@ void RoomService::onClose(ConnId conn) {
     if (s.userId != 0) {
         auto u = users_.find(s.userId);
         if (u != users_.end() && u->second == conn) users_.erase(u);
+        dir_->release(s.userId, conn);
     }
     ROOM_DEBUG("conn %llu user %u closed", static_cast<unsigned long long>(conn), s.userId);
     if (s.stage != Stage::Seated) {
@@ -333,7 +380,7 @@ void RoomService::tick() {
         }
     }
     if (now - lastSweep_ >= std::chrono::minutes(1)) {
-        guard_.sweep(now);
+        dir_->sweep(now);
         lastSweep_ = now;
     }
     std::vector<std::uint32_t> numbers;
@@ -361,6 +408,10 @@ std::size_t RoomService::shutdown() {
                 ++told;
             }
         }
+    }
+    for (auto& [number, room] : rooms_) {
+        for (const auto& seat : room->seats)
+            if (seat) dir_->unseat(seat->userId, number);
     }
     rooms_.clear();
     for (auto& [conn, s] : sessions_) {

@@ -23,6 +23,7 @@
 #include "server/room/Room.h"
 #include "server/room/ServiceOptions.h"
 #include "server/room/Session.h"
+#include "server/room/SharedDirectory.h"
 #include "server/room/StoreGateway.h"
 #include "server/room/Transport.h"
 
@@ -57,16 +58,31 @@ class RoomService {
 
     std::size_t sessionCount() const { return sessions_.size(); }
     // Users logged on (what the plaza lists as the server's online count).
-    std::size_t userCount() const { return users_.size(); }
+    // With several loop threads: those of the whole server.
+    std::size_t userCount() const { return dir_->onlineCount(); }
     // Closes the connections of one logged-on user (operators and tests); how many were closed.
     std::size_t dropUser(std::uint32_t userId);
     std::size_t roomCount() const { return rooms_.size(); }
     // The room in which the user holds a chair (open or finished), or null; for checks.
     const Room* roomOfUser(std::uint32_t userId) const;
 
+    // The loop thread that owns a room.
+    int threadOfRoom(std::uint32_t number) const {
+        return options_.threads > 1 ? static_cast<int>(number % static_cast<std::uint32_t>(options_.threads))
+                                    : options_.thread;
+    }
+
   private:
     // --- Sessions (RoomService.cpp) ---
     Session* session(ConnId conn);
+    // Hands the session and its connection to another loop thread, where `then` runs with that
+    // thread's service and the connection's id (the session is gone when it closed on the way).
+    // `s` is no longer this service's afterwards.
+    void moveSession(Session& s, int thread, std::function<void(RoomService&, ConnId)> then);
+    void adoptSession(Session s);
+    // A newer connection of the same user logged on: the old one is cut without the user being
+    // shown offline.
+    void replaceConnection(ConnId old);
     Room* roomOf(const Session& s);
     Room* findRoom(std::uint32_t number);
     // The open room in which the user holds a chair.
@@ -139,7 +155,13 @@ class RoomService {
     // received a full snapshot.
     void deliver(Room& room, ConnId skip = 0);
     void deliverOne(Room& room, const game::Event& event, ConnId skip);
-    void sendView(Room& room, game::Chair chair, ConnId conn, const game::Event& view);
+    struct WireBody {
+        std::uint16_t mainCmd = 0;
+        std::uint16_t subCmd = 0;
+        std::vector<std::uint8_t> body;
+    };
+    // What one chair is sent for its view of an event (nothing for some events).
+    std::optional<WireBody> encodeView(Room& room, game::Chair chair, const game::Event& view);
     void sendClosingHandEnd(Room& room, ConnId skip);
     void onMatchEnded(Room& room, const game::MatchEnded& ended);
     ::room::wire::TableUserInfo tableInfo(const Room& room, const game::RoomRecord& record) const;
@@ -160,7 +182,8 @@ class RoomService {
     std::vector<bool> tablesInUse_;
     std::vector<std::uint32_t> toErase_;
     ChatLimiter chat_;
-    LogonGuard guard_;
+    std::unique_ptr<SharedDirectory> ownDirectory_;
+    SharedDirectory* dir_;
     game::Millis lastSweep_{0};
 };
 

@@ -10,6 +10,10 @@
 #include "server/room/LogonGuard.h"
 
 namespace server::room {
+class SharedDirectory;
+}
+
+namespace server::room {
 
 struct ServiceLimits {
     // Keep-alive probes go out at least this often (the client's watchdog fires after 30 s).
@@ -46,6 +50,12 @@ struct ServiceOptions {
     // When set, voice messages are relayed only when their address starts with it (the web
     // service's file store), so that no player can send the others' clients to any address.
     std::string voiceAddressPrefix;
+    // Several loop threads, each with a service of its own: this one's index, how many, and what
+    // they share (null: a directory of the service's own). A room lives on thread
+    // `number % threads`; a connection is handed to the thread of the room it enters.
+    int thread = 0;
+    int threads = 1;
+    SharedDirectory* directory = nullptr;
 };
 
 }  // namespace server::room

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "server/game/Random.h"
@@ -102,8 +103,16 @@ void RoomFixture::TearDown() {
     std::filesystem::remove_all(dir_, ec);
 }
 
+int RoomFixture::testThreads() {
+    const char* v = std::getenv("MJ_ROOM_TEST_THREADS");
+    const int n = v ? std::atoi(v) : 1;
+    return n >= 1 && n <= 16 ? n : 1;
+}
+
 std::unique_ptr<RoomServer> RoomFixture::startServer(std::uint16_t serverId, std::uint16_t port) {
     RoomServerOptions o;
+    o.threads = threads_;
+    o.roomNumbers = roomNumbers_;
     o.host = "127.0.0.1";
     o.port = port;
     o.serverId = serverId;

@@ -80,6 +80,11 @@ class RoomFixture : public ::testing::Test {
     DealQueue deals_;
     std::string voicePrefix_;  // for servers started from now on
     store::OpenOptions storeOptions_;  // the servers' store connections, likewise
+    // Loop threads of the servers started from now on: MJ_ROOM_TEST_THREADS when set (the whole
+    // suite runs a second time with several), else one.
+    int threads_ = testThreads();
+    std::function<std::uint32_t()> roomNumbers_;  // empty: random
+    static int testThreads();
     std::string dir_;
     std::string storePath_;
     std::unique_ptr<RoomServer> server_;
