@@ -95,6 +95,7 @@ void RoomService::eraseRoom(std::uint32_t number) {
         }
     }
     if (room.tableId < tablesInUse_.size()) tablesInUse_[room.tableId] = false;
+    bots_.forget(number);
     ROOM_DEBUG("room %u: forgotten", number);
     rooms_.erase(it);
 }

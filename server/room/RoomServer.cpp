@@ -142,6 +142,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     so.clock = options.clock ? options.clock : &impl->steady;
     so.floodClock = &impl->steady;
     so.voiceAddressPrefix = options.voiceAddressPrefix;
+    so.bots = options.bots;
     impl->service = std::make_unique<RoomService>(std::move(so), *impl->transport, *impl->gateway);
     if (!resumable->empty()) {
         impl->service->resume(*resumable);

@@ -16,7 +16,8 @@ RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGate
       net_(transport),
       store_(store),
       chat_(options_.limits.chatRate, options_.limits.chatBurst),
-      guard_(options_.limits.logon) {
+      guard_(options_.limits.logon),
+      bots_(options_.bots) {
     if (!options_.deals) options_.deals = systemDeals();
     if (!options_.floodClock) options_.floodClock = options_.clock;
 }
@@ -343,6 +344,7 @@ void RoomService::tick() {
         if (!room || room->closed) continue;
         room->match->tick();
         deliver(*room);
+        if (bots_.enabled() && !room->closed) driveBots(*room);
     }
     reap();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/game/Clock.h"
+#include "server/room/BotSeats.h"
 #include "server/room/Deals.h"
 #include "server/room/LogonGuard.h"
 
@@ -46,6 +47,8 @@ struct ServiceOptions {
     // When set, voice messages are relayed only when their address starts with it (the web
     // service's file store), so that no player can send the others' clients to any address.
     std::string voiceAddressPrefix;
+    // Bots for the empty chairs of rooms (development servers); off by default.
+    BotOptions bots;
 };
 
 }  // namespace server::room

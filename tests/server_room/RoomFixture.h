@@ -79,6 +79,7 @@ class RoomFixture : public ::testing::Test {
     ManualTime clock_;
     DealQueue deals_;
     std::string voicePrefix_;  // for servers started from now on
+    BotOptions bots_;          // likewise
     store::OpenOptions storeOptions_;  // the servers' store connections, likewise
     std::string dir_;
     std::string storePath_;
