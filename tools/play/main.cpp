@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Server>" + xmlText(o.plazaHost) +
-                                           "</Android_Server><Android_Url>" + xmlText(o.webBase) +
+                                           "</Android_Server><DevPlaza_Server>" + xmlText(o.plazaHost) +
+                                           "</DevPlaza_Server><Android_Url>" + xmlText(o.webBase) +
                                            "/MahjongService.asmx</Android_Url><WeChatHeadUrl>" + xmlText(o.webBase) +
                                            "/avatar/</WeChatHeadUrl></GameCfg>");
     LB_PlazaClientRequest::setPlazaPort(o.plazaPort);
