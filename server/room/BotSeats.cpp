@@ -1,6 +1,7 @@
 #include "server/room/BotSeats.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "server/room/RoomLog.h"
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "server/game/BotPolicy.h"
 #include "server/game/Clock.h"
