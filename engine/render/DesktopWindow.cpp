@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
+#include "engine/render/Capture.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/TextInput.h"
 
@@ -76,14 +77,47 @@ bool DesktopWindow::toDesign(int wx, int wy, float& x, float& y) const {
     return true;
 }
 
+bool DesktopWindow::toWindow(float x, float y, int& wx, int& wy) const {
+    if (!window_) return false;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Size design = Director::getInstance()->getWinSize();
+    const float s = std::min(float(ww) / design.width, float(wh) / design.height);
+    if (s <= 0) return false;
+    const float ox = (float(ww) - design.width * s) / 2, oy = (float(wh) - design.height * s) / 2;
+    wx = int(ox + x * s + 0.5f);
+    wy = int(oy + (design.height - y) * s + 0.5f);
+    return true;
+}
+
+void DesktopWindow::setScreenshots(const std::string& dir, std::function<void(const std::string&)> written) {
+    shotDir_ = dir;
+    shotWritten_ = std::move(written);
+}
+
+std::string DesktopWindow::screenshot() {
+    const std::string path = shotDir_ + "/screenshot-" + std::to_string(++shots_) + ".png";
+    const std::string done = captureScreen(path);
+    if (done.empty())
+        ENG_LOGW("window: cannot write the screenshot %s", path.c_str());
+    else
+        ENG_LOGI("window: screenshot %s", done.c_str());
+    if (shotWritten_) shotWritten_(done);
+    return done;
+}
+
 bool DesktopWindow::pumpEvents() {
     EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        ++inputs_;
         float x = 0, y = 0;
         switch (e.type) {
             case SDL_QUIT:
                 return false;
+            case SDL_WINDOWEVENT:
+                mustPresent_ = true;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && toDesign(e.button.x, e.button.y, x, y)) {
                     mouseDown_ = true;
@@ -110,6 +144,8 @@ bool DesktopWindow::pumpEvents() {
                     t->deleteBackward();
                 } else if (t && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) {
                     t->finishInput();
+                } else if (k == SDLK_F12 || (!t && k == SDLK_p)) {
+                    screenshot();
                 } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE) {
                     ed->keyPressed(KeyCode::KEY_BACK);
                     ed->keyReleased(KeyCode::KEY_BACK);
@@ -123,8 +159,15 @@ bool DesktopWindow::pumpEvents() {
     return true;
 }
 
-void DesktopWindow::present() {
-    if (!sdl_ || !texture_ || !renderer_) return;
+bool DesktopWindow::present() {
+    if (!sdl_ || !texture_ || !renderer_) return false;
+    // A frame like the last one is not sent again (a still screen costs only its drawing),
+    // unless the window changed size or was exposed.
+    const std::size_t bytes = std::size_t(renderer_->width()) * std::size_t(renderer_->height()) * 4;
+    const auto* px = reinterpret_cast<const unsigned char*>(renderer_->pixels());
+    if (!mustPresent_ && lastFrame_.size() == bytes && std::memcmp(lastFrame_.data(), px, bytes) == 0) return false;
+    lastFrame_.assign(px, px + bytes);
+    mustPresent_ = false;
     SDL_UpdateTexture(texture_, nullptr, renderer_->pixels(), renderer_->width() * 4);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
@@ -137,14 +180,22 @@ void DesktopWindow::present() {
                  int(float(renderer_->height()) * s)};
     SDL_RenderCopy(sdl_, texture_, nullptr, &dst);
     SDL_RenderPresent(sdl_);
+    return true;
 }
 
-int DesktopWindow::run() {
+int DesktopWindow::run(const std::function<bool()>& perFrame) {
     if (!window_) return 1;
-    return Application::run([this] {
+    Director* d = Director::getInstance();
+    const double interval = d->getAnimationInterval();
+    int still = 0;
+    return Application::run([this, &perFrame, d, interval, &still] {
+        const int inputs = inputs_;
         if (!pumpEvents()) return false;
-        present();
-        return true;
+        // A screen that has not changed for a second (and no input) is drawn a few times a
+        // second only, until it changes again.
+        still = present() || inputs_ != inputs ? 0 : still + 1;
+        d->setAnimationInterval(still * interval >= 1.0 ? std::max(interval, kStillInterval) : interval);
+        return !perFrame || perFrame();
     });
 }
 

@@ -30,6 +30,7 @@ struct Seat {
     std::array<std::uint8_t, 4> address{};
     ConnId conn = 0;       // 0: nobody connected for this chair
     bool atTable = false;  // the connection entered the table and follows its messages
+    bool bot = false;      // played by the server itself (BotSeats), never connected
 };
 
 struct Room {

@@ -99,6 +99,7 @@ void RoomService::eraseRoom(std::uint32_t number) {
     }
     const std::size_t table = room.tableId / static_cast<std::size_t>(options_.threads);
     if (table < tablesInUse_.size()) tablesInUse_[table] = false;
+    bots_.forget(number);
     ROOM_DEBUG("room %u: forgotten", number);
     rooms_.erase(it);
 }

@@ -197,6 +197,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
         so.thread = t;
         so.threads = threads;
         so.directory = impl->directory.get();
+        so.bots = options.bots;
         shard->service = std::make_unique<RoomService>(std::move(so), *shard->transport, *shard->gateway);
         impl->shards.push_back(std::move(shard));
     }

@@ -20,6 +20,7 @@
 
 #include "net/server/ServerTypes.h"
 #include "server/game/Clock.h"
+#include "server/room/BotSeats.h"
 #include "server/room/Deals.h"
 #include "server/room/ServiceOptions.h"
 #include "server/store/Store.h"
@@ -42,6 +43,8 @@ struct RoomServerOptions {
     ServiceLimits limits;
     // Relay only voice addresses under this prefix (empty: any); see ServiceOptions.
     std::string voiceAddressPrefix;
+    // Bots for the empty chairs of rooms (development servers); see BotSeats.
+    BotOptions bots;
     // The connection caps (in all and per address) and the output limits of the loop.
     net::server::LoopLimits loopLimits;
     // Threads that derive passwords for logon checks, and how many checks may wait for them

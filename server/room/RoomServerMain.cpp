@@ -3,10 +3,13 @@
 //   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
 //                  [--log-level debug|info|warn|error] [--voice-prefix URL]
 //                  [--name TEXT] [--public-host HOST] [--max-per-address N]
-//                  [--port-file PATH] [--probe-interval-ms N] [--threads N]
+//                  [--port-file PATH] [--probe-interval-ms N] [--threads N] [--bots]
+//                  [--bot-delay-ms N]
 //
 // --threads runs N loop threads, each owning its rooms and their connections (default: one per
 // core).
+// --bots fills the empty chairs of a room waiting for players with bots after --bot-delay-ms
+// (default 3000): for development servers (./mj play), never for real play.
 // --max-per-address caps the connections one address may hold (default 32, 0: no cap).
 // --port-file writes the port listened on (useful with --port 0) once the server accepts.
 // --probe-interval-ms sets how often keep-alive probes go out (tests whose clients run on a
@@ -37,7 +40,8 @@ int usage() {
                  "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
                  "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n"
                  "                      [--name TEXT] [--public-host HOST] [--max-per-address N]\n"
-                 "                      [--port-file PATH] [--probe-interval-ms N] [--threads N]\n");
+                 "                      [--port-file PATH] [--probe-interval-ms N] [--threads N]\n"
+                 "                      [--bots] [--bot-delay-ms N]\n");
     return 2;
 }
 
@@ -71,6 +75,10 @@ int main(int argc, char** argv) {
     LogLevel level = LogLevel::Info;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--bots") {
+            options.bots.enabled = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         unsigned long long n = 0;
@@ -96,6 +104,8 @@ int main(int argc, char** argv) {
             options.loopLimits.maxPerAddress = static_cast<std::size_t>(n);
         } else if (arg == "--port-file") {
             portFile = value;
+        } else if (arg == "--bot-delay-ms" && parseNumber(value, 600000, &n)) {
+            options.bots.fillAfter = std::chrono::milliseconds(n);
         } else if (arg == "--probe-interval-ms" && parseNumber(value, 600000, &n) && n >= 100) {
             options.limits.probeInterval = std::chrono::milliseconds(n);
         } else if (arg == "--threads" && parseNumber(value, 64, &n) && n >= 1) {
@@ -107,6 +117,7 @@ int main(int argc, char** argv) {
     }
     if (!havePort || !haveId || options.storePath.empty()) return usage();
     setLogLevel(level);
+    if (options.bots.enabled) roomLog(LogLevel::Warn, "empty chairs get bots (--bots): for development only");
     if (options.seed) roomLog(LogLevel::Warn, "walls are reproducible (--seed): for tests and demos only");
 
     // The signals are taken by sigwait below, never by a handler on another thread. A shell

@@ -17,7 +17,8 @@ RoomService::RoomService(ServiceOptions options, Transport& transport, StoreGate
       store_(store),
       chat_(options_.limits.chatRate, options_.limits.chatBurst),
       ownDirectory_(options_.directory ? nullptr : std::make_unique<SharedDirectory>(options_.limits.logon)),
-      dir_(options_.directory ? options_.directory : ownDirectory_.get()) {
+      dir_(options_.directory ? options_.directory : ownDirectory_.get()),
+      bots_(options_.bots) {
     if (options_.threads < 1) options_.threads = 1;
     if (!options_.deals) options_.deals = systemDeals();
     if (!options_.floodClock) options_.floodClock = options_.clock;
@@ -390,6 +391,7 @@ void RoomService::tick() {
         if (!room || room->closed) continue;
         room->match->tick();
         deliver(*room);
+        if (bots_.enabled() && !room->closed) driveBots(*room);
     }
     reap();
 }

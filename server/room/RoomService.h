@@ -18,6 +18,7 @@
 
 #include "room/wire/RoomMessages.h"
 #include "server/game/Events.h"
+#include "server/room/BotSeats.h"
 #include "server/room/ChatLimiter.h"
 #include "server/room/LogonGuard.h"
 #include "server/room/Room.h"
@@ -173,6 +174,10 @@ class RoomService {
     store::RoomProgress progressOf(const Room& room) const;
     void resumeRoom(const store::ResumableRoom& saved);
 
+    // --- Bots (RoomBots.cpp) ---
+    // Fills the room's empty chairs with bots when their time has come and plays their due moves.
+    void driveBots(Room& room);
+
     ServiceOptions options_;
     Transport& net_;
     StoreGateway& store_;
@@ -184,6 +189,7 @@ class RoomService {
     ChatLimiter chat_;
     std::unique_ptr<SharedDirectory> ownDirectory_;
     SharedDirectory* dir_;
+    BotSeats bots_;
     game::Millis lastSweep_{0};
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/game/Clock.h"
+#include "server/room/BotSeats.h"
 #include "server/room/Deals.h"
 #include "server/room/LogonGuard.h"
 
@@ -56,6 +57,8 @@ struct ServiceOptions {
     int thread = 0;
     int threads = 1;
     SharedDirectory* directory = nullptr;
+    // Bots for the empty chairs of rooms (development servers); off by default.
+    BotOptions bots;
 };
 
 }  // namespace server::room

@@ -290,11 +290,11 @@ TEST_F(ServerRoomRestart, AnEndedMatchIsNotTakenBackAndRestartsAgainChangeNothin
     EXPECT_EQ(info[0].handsPlayed, 1);
     readyFromTheIdleScene(t);
     t[1].send(wire::MDM_GF_GAME, wire::SUB_C_REQ_DISMISS);
-    // The others answer once the vote is on their screens (their answers come on other
-    // connections: sent at once they may arrive before the request itself).
-    for (int c = 0; c < 4; ++c) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_DISMISS_INFO));
-    for (int c : {0, 2, 3})
+    // Each votes once he has seen the vote: an answer that overtakes the request is refused.
+    for (int c : {0, 2, 3}) {
+        ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_DISMISS_INFO));
         t[c].sendRecord(wire::MDM_GF_GAME, wire::SUB_C_DISMISS_CONFIRM, wire::DismissConfirmRequest{1});
+    }
     for (int c = 0; c < 4; ++c) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_GAME_END_INFO));
     restart();
     EXPECT_EQ(server_->roomCount(), 0u);

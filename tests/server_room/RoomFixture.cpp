@@ -121,6 +121,7 @@ std::unique_ptr<RoomServer> RoomFixture::startServer(std::uint16_t serverId, std
     o.clock = &clock_;
     o.deals = deals_.factory();
     o.voiceAddressPrefix = voicePrefix_;
+    o.bots = bots_;
     o.stopGraceMs = 0;  // the test clients read everything at once
     std::string error;
     auto server = RoomServer::start(o, &error);

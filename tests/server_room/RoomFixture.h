@@ -79,6 +79,7 @@ class RoomFixture : public ::testing::Test {
     ManualTime clock_;
     DealQueue deals_;
     std::string voicePrefix_;  // for servers started from now on
+    BotOptions bots_;          // likewise
     store::OpenOptions storeOptions_;  // the servers' store connections, likewise
     // Loop threads of the servers started from now on: MJ_ROOM_TEST_THREADS when set (the whole
     // suite runs a second time with several), else one.

@@ -1,5 +1,7 @@
 #include "tools/client/LobbyBot.h"
 
+#include "tools/client/TapSink.h"
+
 #include <cstdio>
 
 #include "account/LB_User.h"
@@ -73,10 +75,7 @@ bool LobbyBot::shownOnScreen(const eng::Node* n) {
 void LobbyBot::tap(eng::Node* n) {
     const eng::Size s = n->getContentSize();
     const eng::Vec2 p = n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
-    const int id = ++touchId_;
-    d->touchBegan(id, p);
-    d->touchEnded(id, p);
+    tapAt(p, ++touchId_);
 }
 
 void LobbyBot::capture(const std::string& what) {

@@ -1,5 +1,7 @@
 #include "tools/client/TableBot.h"
 
+#include "tools/client/TapSink.h"
+
 #include <algorithm>
 #include <map>
 
@@ -53,10 +55,7 @@ eng::Vec2 TableBot::centreOf(const eng::Node* n) {
 int TableBot::chairOf(int direction) const { return (ownChair_ + direction - 1) % 4; }
 
 void TableBot::tap(const eng::Vec2& p) {
-    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
-    const int id = ++touchId_;
-    d->touchBegan(id, p);
-    d->touchEnded(id, p);
+    tapAt(p, ++touchId_);
 }
 
 std::string TableBot::describeTiles(const std::vector<uint8_t>& tiles) const {

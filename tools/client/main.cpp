@@ -36,6 +36,7 @@
 #include "session/WeChatBQT_GameControl.h"
 #include "table/BQT_SceneLoader.h"
 #include "table/BQT_NetwrokProcessCenter.h"
+#include "table/BQT_SceneLoader.h"
 #include "tools/client/ChatScript.h"
 #include "tools/client/ClientOptions.h"
 #include "tools/client/LobbyBot.h"
