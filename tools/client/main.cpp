@@ -202,6 +202,8 @@ int main(int argc, char** argv) {
         info->kindId = WeChatBQT_GameControl::kPrivateRoomKind;
         info->domain = s.host;
         info->port = s.port;
+        // As a plaza list with room to spare would say: the first server listed is tried first.
+        info->wireValues[5] = 0xFFFF;
         servers.push_back(info);
     }
     WeChatBQT_GameControl::getInstance()->setServerList(servers);

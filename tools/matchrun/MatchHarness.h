@@ -29,6 +29,8 @@ struct MatchSpec {
     uint64_t seed = 7;
     double speed = 6;
     double timeLimit = 300;
+    // Per client: the room servers it knows ("id:host:port,..."; empty: the harness's server).
+    std::array<std::string, 4> servers;
     // Per client (index 0 creates): extra command-line arguments.
     std::array<std::vector<std::string>, 4> extraArgs;
     // Matches each client plays in one process, a new room each time (back to the lobby between).
@@ -46,6 +48,17 @@ public:
     // Before startServer: the web service runs too (on the same store, a free port), the room
     // server relays only voice addresses of its file store, and every client gets its address.
     void withVoiceStore() { withVoiceStore_ = true; }
+    // Before startServer: the store at this address (an SQLite file or a PostgreSQL database
+    // several harnesses share) instead of a fresh file in the folder; the four users get ids
+    // from `firstUser` (game ids follow); `configure` adjusts the in-process server's options.
+    void useStore(const std::string& address, uint32_t firstUser) {
+        storeAddress_ = address;
+        firstUser_ = firstUser;
+    }
+    void configureServer(std::function<void(server::room::RoomServerOptions&)> configure) {
+        configure_ = std::move(configure);
+    }
+    uint32_t firstUser() const { return firstUser_; }
     // The server's walls come from `seed`; tests may give the first room's first walls.
     bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
     // The server as a child process of its own (mj_room_server) on a free loopback port, its log
@@ -64,7 +77,7 @@ public:
     std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
 
     const std::string& dir() const { return dir_; }
-    std::string storePath() const { return dir_ + "/store.db"; }
+    std::string storePath() const { return storeAddress_.empty() ? dir_ + "/store.db" : storeAddress_; }
     server::room::RoomServer* server() { return server_.get(); }
     // Null without withVoiceStore().
     server::web::WebServer* web() { return web_.get(); }
@@ -78,6 +91,9 @@ private:
     bool spawnServer(std::string* error, uint64_t seed, uint16_t port);
 
     std::string dir_;
+    std::string storeAddress_;
+    uint32_t firstUser_ = kFirstUser;
+    std::function<void(server::room::RoomServerOptions&)> configure_;
     bool keep_ = false;
     std::unique_ptr<server::room::RoomServer> server_;
     std::unique_ptr<server::web::WebServer> web_;
