@@ -3,8 +3,10 @@
 // other players have it (p50 / p99), the server's CPU use and its memory per connection.
 //
 //   bench_room_load [--tables 10,100,1000] [--threads 4] [--hands 4|8] [--limit 120] [--cores 2]
-//                   [--pace-ms 0]
+//                   [--pace-ms 0] [--store postgresql://...]
 //
+// --store runs the server on PostgreSQL: each run gets a new database on the server that the
+// address names, dropped at its end (without it: an SQLite file in a temporary folder).
 // --pace-ms gives every bot a think time before each game action: 0 plays as fast as the rules
 // allow (the server saturates and the figures are its throughput); a few hundred milliseconds
 // is still many times faster than people and shows the latency below saturation.
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 
 #include "bench/server_room/LoadBots.h"
 #include "bench/server_room/ServerProcess.h"
+#include "bench/server_room/ScratchDatabase.h"
 #include "server/store/Store.h"
 
 namespace {
@@ -87,6 +91,7 @@ void raiseFileLimit(int needed) {
 int main(int argc, char** argv) {
     std::vector<int> tableCounts{10, 100, 1000};
     int threads = 4, hands = 8, limit = 120, cores = 2, paceMs = 0;
+    std::string postgres;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--tables") {
@@ -110,19 +115,34 @@ int main(int argc, char** argv) {
             cores = std::atoi(argv[i + 1]);
         } else if (a == "--pace-ms") {
             paceMs = std::atoi(argv[i + 1]);
+        } else if (a == "--store") {
+            postgres = argv[i + 1];
+            if (store::backendOf(postgres) != store::Backend::Postgres) {
+                std::fprintf(stderr, "bench_room_load: --store takes a postgresql:// address\n");
+                return 2;
+            }
         }
     }
     raiseFileLimit(4 * *std::max_element(tableCounts.begin(), tableCounts.end()) + 64);
     std::printf(
-        "server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s\n",
-        cores, threads, hands, paceMs, limit);
+        "server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s, store %s\n",
+        cores, threads, hands, paceMs, limit, postgres.empty() ? "SQLite" : "PostgreSQL");
     std::printf("%7s %6s %6s %7s %8s %8s %8s %8s %9s %9s %9s %8s\n", "tables", "conns", "hands", "seconds",
                 "hands/s", "p50 ms", "p99 ms", "max ms", "cpu cores", "rss MiB", "peak MiB", "KiB/conn");
     for (int tables : tableCounts) {
         char templ[] = "/tmp/mj-room-bench-XXXXXX";
         if (!mkdtemp(templ)) return 1;
         const std::string dir = templ;
-        const std::string storePath = dir + "/store.sqlite";
+        std::unique_ptr<bench_room::ScratchDatabase> scratch;
+        if (!postgres.empty()) {
+            scratch = std::make_unique<bench_room::ScratchDatabase>(
+                postgres, "mj_bench_" + std::to_string(getpid()) + "_" + std::to_string(tables));
+            if (!scratch->ok()) {
+                std::fprintf(stderr, "bench_room_load: %s\n", scratch->error().c_str());
+                return 1;
+            }
+        }
+        const std::string storePath = scratch ? scratch->address() : dir + "/store.sqlite";
         if (!makeUsers(storePath, 4 * tables)) return 1;
 
         bench_room::ServerProcess server(storePath, cores);
@@ -147,6 +167,7 @@ int main(int argc, char** argv) {
         const long peakKb = server.peakRssKb();
         server.stop();
         std::filesystem::remove_all(dir);
+        scratch.reset();
 
         const int conns = 4 * tables;
         std::printf("%7d %6d %6ld %7.2f %8.1f %8.2f %8.2f %8.2f %9.2f %9.1f %9.1f %8.1f\n", tables, conns,
