@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "server/store/Store.h"
 #include "server/store/StoreWorker.h"
@@ -216,3 +219,65 @@ TEST_P(StoreTest, WorkerRunsEveryPostedJobBeforeStopping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, test::kBothBackends, test::backendName);
+
+// The address picks the back end, and its password never shows in what is logged or returned.
+TEST(StoreAddress, ThePasswordStaysOutOfLogsAndErrors) {
+    struct Case {
+        const char* address;
+        Backend backend;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        {"/var/lib/mj/s.db", Backend::Sqlite, "/var/lib/mj/s.db"},
+        {"postgresql://mj@db:5432/mj", Backend::Postgres, "postgresql://mj@db:5432/mj"},
+        {"postgresql://mj:s3cret@db/mj", Backend::Postgres, "postgresql://mj:***@db/mj"},
+        {"postgres://mj:s3cret@db/mj?sslmode=require&password=other", Backend::Postgres,
+         "postgres://mj:***@db/mj?sslmode=require&password=***"},
+        {"postgresql:///mj?host=/run/pg&password=s3cret", Backend::Postgres, "postgresql:///mj?host=/run/pg&password=***"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(backendOf(c.address), c.backend);
+        EXPECT_EQ(redactedAddress(c.address), c.redacted);
+    }
+    // libpq quotes a malformed address back in its error; the password is cut out of it.
+    for (const char* bad : {"postgresql://mj:s3cr%zzet@/mj?host=/nonexistent", "postgresql://mj:s3cret@/mj?host=/nonexistent"}) {
+        SCOPED_TRACE(redactedAddress(bad));
+        std::string err;
+        EXPECT_FALSE(Store::open(bad, &err));
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(err.find("s3cr"), std::string::npos) << err;
+    }
+}
+
+// Servers creating rooms at once on their own connections: every open room has its own
+// number, and each room took exactly its card.
+TEST_P(StoreTest, RoomsCreatedAtOnceByFourServersGetDistinctNumbers) {
+    ASSERT_EQ(db_->addRoomCards(2, 40), StoreResult::Ok);
+    std::vector<std::unique_ptr<Store>> servers;
+    for (int i = 0; i < 4; ++i) {
+        servers.push_back(open());
+        ASSERT_TRUE(servers.back());
+    }
+    std::atomic<int> created{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            std::mt19937 pick(static_cast<unsigned>(i + 1));
+            for (int k = 0; k < 6; ++k) {
+                // Few numbers for many rooms: the servers keep meeting each other's.
+                auto r = servers[static_cast<size_t>(i)]->createRoom(
+                    2, static_cast<std::uint16_t>(i + 1), rule(), 1, [&pick] { return 200000u + pick() % 40; });
+                (r ? created : failed)++;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(created.load(), 24);
+    std::set<std::uint32_t> numbers;
+    for (std::uint32_t n = 200000; n < 200040; ++n)
+        if (db_->findOpenRoom(n)) numbers.insert(n);
+    EXPECT_EQ(numbers.size(), 24u);
+    EXPECT_EQ(cards(2), 40 - 24);
+}
