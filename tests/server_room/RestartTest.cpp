@@ -290,6 +290,8 @@ TEST_F(ServerRoomRestart, AnEndedMatchIsNotTakenBackAndRestartsAgainChangeNothin
     EXPECT_EQ(info[0].handsPlayed, 1);
     readyFromTheIdleScene(t);
     t[1].send(wire::MDM_GF_GAME, wire::SUB_C_REQ_DISMISS);
+    // The votes come on other connections: only once the vote is open do they count.
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_DISMISS_INFO));
     for (int c : {0, 2, 3})
         t[c].sendRecord(wire::MDM_GF_GAME, wire::SUB_C_DISMISS_CONFIRM, wire::DismissConfirmRequest{1});
     for (int c = 0; c < 4; ++c) ASSERT_TRUE(t[c].waitFor(wire::MDM_GF_GAME, wire::SUB_S_GAME_END_INFO));
