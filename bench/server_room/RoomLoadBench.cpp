@@ -7,8 +7,11 @@
 //
 //   bench_room_load [--tables 10,100,1000] [--threads 1,2] [--bot-threads 4] [--hands 4|8]
 //                   [--limit 120] [--cores 2] [--pace-ms 0] [--idle 10000] [--idle-seconds 10]
+//                   [--store postgresql://...]
 //
 // --threads lists the server's loop threads for the runs (mj_room_server --threads).
+// --store runs the server on PostgreSQL: each run gets a new database on the server that the
+// address names, dropped at its end (without it: an SQLite file in a temporary folder).
 // --pace-ms gives every bot a think time before each game action: 0 plays as fast as the rules
 // allow (the server saturates and the figures are its throughput); a few hundred milliseconds
 // is still many times faster than people and shows the latency below saturation.
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +35,7 @@
 
 #include "bench/server_room/LoadBots.h"
 #include "bench/server_room/ServerProcess.h"
+#include "bench/server_room/ScratchDatabase.h"
 #include "server/store/Store.h"
 
 namespace {
@@ -102,11 +107,21 @@ struct RunFigures {
 
 // One load run: a fresh store, the server on `serverThreads` loop threads, the tables played.
 bool runTables(int tables, int serverThreads, int botThreads, int hands, int limit, int cores, int paceMs,
-               RunFigures* figures) {
+               const std::string& postgres, RunFigures* figures) {
     char templ[] = "/tmp/mj-room-bench-XXXXXX";
     if (!mkdtemp(templ)) return false;
     const std::string dir = templ;
-    const std::string storePath = dir + "/store.sqlite";
+    std::unique_ptr<bench_room::ScratchDatabase> scratch;
+    if (!postgres.empty()) {
+        scratch = std::make_unique<bench_room::ScratchDatabase>(
+            postgres, "mj_bench_" + std::to_string(getpid()) + "_" + std::to_string(tables) + "_" +
+                          std::to_string(serverThreads));
+        if (!scratch->ok()) {
+            std::fprintf(stderr, "bench_room_load: %s\n", scratch->error().c_str());
+            return false;
+        }
+    }
+    const std::string storePath = scratch ? scratch->address() : dir + "/store.sqlite";
     if (!makeUsers(storePath, 4 * tables)) return false;
 
     bench_room::ServerProcess server(storePath, cores, [serverThreads](server::room::RoomServerOptions& o) {
@@ -134,6 +149,7 @@ bool runTables(int tables, int serverThreads, int botThreads, int hands, int lim
     const long peakKb = server.peakRssKb();
     server.stop();
     std::filesystem::remove_all(dir);
+    scratch.reset();
 
     const int conns = 4 * tables;
     figures->handsPerSecond = static_cast<double>(r.hands) / r.playSeconds;
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
     std::vector<int> tableCounts{10, 100, 1000};
     std::vector<int> serverThreads{1, 2};
     int botThreads = 4, hands = 8, limit = 120, cores = 2, paceMs = 0, idle = 10000, idleSeconds = 10;
+    std::string postgres;
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
         if (i + 1 >= argc) {
@@ -231,6 +248,12 @@ int main(int argc, char** argv) {
             idle = std::atoi(argv[i + 1]);
         } else if (a == "--idle-seconds") {
             idleSeconds = std::atoi(argv[i + 1]);
+        } else if (a == "--store") {
+            postgres = argv[i + 1];
+            if (store::backendOf(postgres) != store::Backend::Postgres) {
+                std::fprintf(stderr, "bench_room_load: --store takes a postgresql:// address\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "bench_room_load: unknown option %s\n", a.c_str());
             return 2;
@@ -247,8 +270,9 @@ int main(int argc, char** argv) {
     }
     const int most = std::max(4 * *std::max_element(tableCounts.begin(), tableCounts.end()), idle);
     raiseFileLimit(most + 64);
-    std::printf("server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s\n",
-                cores, botThreads, hands, paceMs, limit);
+    std::printf("server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s, "
+                "store %s\n",
+                cores, botThreads, hands, paceMs, limit, postgres.empty() ? "SQLite" : "PostgreSQL");
     std::printf("%7s %7s %6s %6s %7s %8s %8s %8s %8s %9s %9s %9s %8s\n", "threads", "tables", "conns", "hands",
                 "seconds", "hands/s", "p50 ms", "p99 ms", "max ms", "cpu cores", "rss MiB", "peak MiB",
                 "KiB/conn");
@@ -256,7 +280,7 @@ int main(int argc, char** argv) {
         std::vector<RunFigures> runs;
         for (int n : serverThreads) {
             RunFigures f;
-            if (!runTables(tables, n, botThreads, hands, limit, cores, paceMs, &f)) return 1;
+            if (!runTables(tables, n, botThreads, hands, limit, cores, paceMs, postgres, &f)) return 1;
             runs.push_back(f);
         }
         for (size_t k = 1; k < runs.size(); ++k)

@@ -72,7 +72,7 @@ std::unique_ptr<PlazaServer> PlazaServer::start(const PlazaServerOptions& option
     std::string storeError;
     auto db = store::Store::open(options.storePath, options.storeOptions, &storeError);
     if (!db) {
-        if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
+        if (error) *error = "cannot open store " + store::redactedAddress(options.storePath) + ": " + storeError;
         return nullptr;
     }
     impl->worker = std::make_unique<store::StoreWorker>(std::move(db));

@@ -1,6 +1,6 @@
 // mj_plaza_server: the reference plaza (login) server.
 //
-//   mj_plaza_server --store PATH [--port 7601] [--host 127.0.0.1] [--no-guests]
+//   mj_plaza_server --store FILE|postgresql://URL [--port 7601] [--host 127.0.0.1] [--no-guests]
 //                   [--log-level debug|info|warn|error]
 //
 // It lists the room servers registered in the same store. SIGINT or SIGTERM stops it cleanly.
@@ -22,7 +22,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: mj_plaza_server --store PATH [--port N] [--host ADDR] [--no-guests]\n"
+                 "usage: mj_plaza_server --store FILE|postgresql://URL [--port N] [--host ADDR] [--no-guests]\n"
                  "                       [--log-level debug|info|warn|error]\n");
     return 2;
 }

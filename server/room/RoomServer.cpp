@@ -142,7 +142,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, 
     std::string storeError;
     auto db = store::Store::open(options.storePath, options.storeOptions, &storeError);
     if (!db) {
-        if (error) *error = "cannot open store " + options.storePath + ": " + storeError;
+        if (error) *error = "cannot open store " + store::redactedAddress(options.storePath) + ": " + storeError;
         return nullptr;
     }
     // The rooms an earlier run of this server left open go on where they stood.

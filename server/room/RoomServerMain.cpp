@@ -1,6 +1,6 @@
 // mj_room_server: the reference room (game) server.
 //
-//   mj_room_server --port 7610 --server-id 1 --store PATH [--host 127.0.0.1] [--seed N]
+//   mj_room_server --port 7610 --server-id 1 --store FILE|postgresql://URL [--host 127.0.0.1] [--seed N]
 //                  [--log-level debug|info|warn|error] [--voice-prefix URL]
 //                  [--name TEXT] [--public-host HOST] [--max-per-address N]
 //                  [--port-file PATH] [--probe-interval-ms N] [--threads N] [--bots]
@@ -37,7 +37,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: mj_room_server --port N --server-id N --store PATH [--host ADDR] [--seed N]\n"
+                 "usage: mj_room_server --port N --server-id N --store FILE|postgresql://URL [--host ADDR] [--seed N]\n"
                  "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n"
                  "                      [--name TEXT] [--public-host HOST] [--max-per-address N]\n"
                  "                      [--port-file PATH] [--probe-interval-ms N] [--threads N]\n"

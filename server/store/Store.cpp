@@ -62,54 +62,36 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) 
 }
 
 std::unique_ptr<Store> Store::open(const std::string& path, const OpenOptions& options, std::string* error) {
-    // SQLite counts every allocation under one process-wide lock unless told not to; with many
-    // threads, each on its own connection, that lock is what they would wait for. (It can be
-    // set only before SQLite starts; if something started it earlier, nothing changes.)
-    static std::once_flag configured;
-    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-    if (!createOwnerOnly(path, error)) return nullptr;
     std::unique_ptr<Store> s(new Store);
     s->options_ = options;
-    const char* vfs = options.vfs.empty() ? nullptr : options.vfs.c_str();
-    if (sqlite3_open_v2(path.c_str(), &s->db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        vfs) != SQLITE_OK) {
-        if (error) *error = s->db_ ? sqlite3_errmsg(s->db_) : "cannot open store";
-        return nullptr;
+    if (backendOf(path) == Backend::Postgres) {
+        s->conn_ = Db::openPostgres(path, options.busyTimeoutMs, error);
+    } else {
+        // SQLite counts every allocation under one process-wide lock unless told not to; with
+        // many threads, each on its own connection, that lock is what they would wait for. (It
+        // can be set only before SQLite starts; if something started it earlier, nothing
+        // changes.)
+        static std::once_flag configured;
+        std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+        if (!createOwnerOnly(path, error)) return nullptr;
+        s->conn_ = Db::openSqlite(path, options.busyTimeoutMs, options.vfs, error);
     }
-    sqlite3_extended_result_codes(s->db_, 1);
-    // Several server processes share the file: wait for each other's short transactions.
-    sqlite3_busy_timeout(s->db_, options.busyTimeoutMs);
-    Status st = s->exec("PRAGMA journal_mode=WAL;");
-    if (st) st = s->exec("PRAGMA foreign_keys=ON;");
-    if (st) st = s->exec("PRAGMA synchronous=NORMAL;");
-    if (st) st = s->migrate();
-    if (!st) {
+    if (!s->conn_) return nullptr;
+    s->db_ = s->conn_.get();
+    if (Status st = s->migrate(); !st) {
         if (error) *error = st.error();
         return nullptr;
     }
     return s;
 }
 
-Store::~Store() {
-    if (db_) sqlite3_close_v2(db_);
-}
+Store::~Store() = default;
 
 std::int64_t Store::now() const {
     return options_.now ? options_.now() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
-Status Store::exec(const char* sql) {
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        std::string text =
-            std::string(msg ? msg : sqlite3_errmsg(db_)) + " (code " + std::to_string(rc) + ")";
-        sqlite3_free(msg);
-        return Status::error(std::move(text));
-    }
-    return okStatus();
-}
+Status Store::exec(const char* sql) { return db_->exec(sql); }
 
 Result<int> Store::schemaVersion() {
     Statement s(db_, "SELECT version FROM schema_version");
@@ -139,7 +121,9 @@ Status Store::migrate() {
         return Status::error("the store's schema (version " + std::to_string(*version) +
                              ") is newer than this program knows");
     for (int v = *version; v < static_cast<int>(list.size()); ++v) {
-        if (Status st = exec(list[static_cast<size_t>(v)]); !st)
+        const std::string script = db_->backend() == Backend::Postgres ? postgresScript(list[static_cast<size_t>(v)])
+                                                                       : std::string(list[static_cast<size_t>(v)]);
+        if (Status st = db_->exec(script); !st)
             return Status::error("migration " + std::to_string(v + 1) + " failed: " + st.error());
         Statement up(db_, "UPDATE schema_version SET version = ?");
         up.bind(1, v + 1);
@@ -263,7 +247,7 @@ Status Store::setPassword(std::uint32_t userId, const std::string& password, int
     Statement s(db_, "UPDATE users SET pw_salt = ?, pw_hash = ?, pw_iter = ? WHERE user_id = ?");
     s.bindBlob(1, h.salt).bindBlob(2, h.hash).bind(3, h.iterations).bind(4, userId);
     if (Status st = sql::run(s); !st) return st;
-    return sqlite3_changes(db_) == 1 ? okStatus() : Status::notFound();
+    return db_->changes() == 1 ? okStatus() : Status::notFound();
 }
 
 // --- Room cards ---

@@ -1,6 +1,7 @@
 #pragma once
-// The reference servers' store: one SQLite file shared by every server process (WAL mode,
-// short transactions), with its schema migrated on open. Calls are synchronous; StoreWorker
+// The reference servers' store: one SQLite file shared by the server processes of one machine
+// (WAL mode, short transactions), or one PostgreSQL database shared by servers on several,
+// with its schema migrated on open. Calls are synchronous; StoreWorker
 // runs them off a game loop. Every call answers with a Result (Result.h): a value, NotFound or
 // a refusal of the domain, or Error with the store's own text. One Store is one connection:
 // use it from one thread at a time.
@@ -11,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "server/store/Db.h"
 #include "server/store/Password.h"
 #include "server/store/Records.h"
 #include "server/store/Result.h"
 
-struct sqlite3;
 
 namespace store {
 
@@ -38,7 +39,9 @@ struct OpenOptions {
 
 class Store {
   public:
-    // Opens (creating if needed) and migrates; null with *error set on failure.
+    // Opens (creating if needed) and migrates; null with *error set on failure. The address is
+    // an SQLite file's path or a PostgreSQL address ("postgresql://user@host:port/db", see
+    // Db.h); error texts never hold its password.
     static std::unique_ptr<Store> open(const std::string& path, std::string* error);
     static std::unique_ptr<Store> open(const std::string& path, const OpenOptions& options,
                                        std::string* error);
@@ -231,7 +234,8 @@ class Store {
     // Inside a transaction: credits the invitation rewards earned so far (see inviteProgress).
     Status creditInviteRewards(std::uint32_t userId, const InviteRules& rules);
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Db> conn_;
+    Db* db_ = nullptr;
     OpenOptions options_;
 };
 

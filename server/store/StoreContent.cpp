@@ -30,8 +30,9 @@ Result<NoticeRecord> Store::loginNotice(int typeId, int kindId) {
 
 Status Store::setLoginNotice(const NoticeRecord& n) {
     Statement s(db_,
-                "INSERT OR REPLACE INTO notices (type_id, kind_id, show_mode, text, url, updated_at) VALUES "
-                "(?,?,?,?,?,?)");
+                "INSERT INTO notices (type_id, kind_id, show_mode, text, url, updated_at) VALUES "
+                "(?,?,?,?,?,?) ON CONFLICT(type_id, kind_id) DO UPDATE SET show_mode = excluded.show_mode, "
+                "text = excluded.text, url = excluded.url, updated_at = excluded.updated_at");
     s.bind(1, n.typeId).bind(2, n.kindId).bind(3, n.showMode).bind(4, n.text).bind(5, n.url).bind(6, now());
     return sql::run(s);
 }
@@ -47,8 +48,9 @@ Result<ShareTextRecord> Store::shareText(int kindId, const std::string& purpose)
 
 Status Store::setShareText(const ShareTextRecord& t) {
     Statement s(db_,
-                "INSERT OR REPLACE INTO share_texts (kind_id, purpose, title, detail, img, url) VALUES "
-                "(?,?,?,?,?,?)");
+                "INSERT INTO share_texts (kind_id, purpose, title, detail, img, url) VALUES "
+                "(?,?,?,?,?,?) ON CONFLICT(kind_id, purpose) DO UPDATE SET title = excluded.title, "
+                "detail = excluded.detail, img = excluded.img, url = excluded.url");
     s.bind(1, t.kindId).bind(2, t.purpose).bind(3, t.title).bind(4, t.detail).bind(5, t.img).bind(6, t.url);
     return sql::run(s);
 }
@@ -63,7 +65,7 @@ Result<std::string> Store::setting(const std::string& key) {
 }
 
 Status Store::setSetting(const std::string& key, const std::string& value) {
-    Statement s(db_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?,?)");
+    Statement s(db_, "INSERT INTO settings (key, value) VALUES (?,?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     s.bind(1, key).bind(2, value);
     return sql::run(s);
 }

@@ -38,7 +38,7 @@ std::string fullMatchesSince(const char* user, const char* since) {
     return buf;
 }
 
-Result<std::vector<Invitee>> inviteesOf(sqlite3* db, std::uint32_t inviterId) {
+Result<std::vector<Invitee>> inviteesOf(Db* db, std::uint32_t inviterId) {
     const std::string text =
         "SELECT i.invitee_id, i.bound_at, u.nickname, " + fullMatchesSince("i.invitee_id", "i.bound_at") +
         " FROM invitations i JOIN users u ON u.user_id = i.invitee_id WHERE i.inviter_id = ? "
@@ -61,7 +61,7 @@ struct Binding {
     int fullMatches = 0;
 };
 
-Result<Binding> bindingOf(sqlite3* db, std::uint32_t inviteeId) {
+Result<Binding> bindingOf(Db* db, std::uint32_t inviteeId) {
     const std::string text = "SELECT i.inviter_id, i.bound_at, " +
                              fullMatchesSince("i.invitee_id", "i.bound_at") +
                              " FROM invitations i WHERE i.invitee_id = ?";
@@ -73,17 +73,17 @@ Result<Binding> bindingOf(sqlite3* db, std::uint32_t inviteeId) {
     return Binding{static_cast<std::uint32_t>(s.i64(0)), s.i64(1), static_cast<int>(s.i64(2))};
 }
 
-Status earn(sqlite3* db, std::uint32_t userId, std::uint32_t inviteeId, const char* kind, int cards,
+Status earn(Db* db, std::uint32_t userId, std::uint32_t inviteeId, const char* kind, int cards,
             std::int64_t at) {
     if (cards <= 0) return okStatus();
     Statement s(db,
-                "INSERT OR IGNORE INTO invite_rewards (user_id, invitee_id, kind, cards, earned_at) VALUES "
-                "(?,?,?,?,?)");
+                "INSERT INTO invite_rewards (user_id, invitee_id, kind, cards, earned_at) VALUES "
+                "(?,?,?,?,?) ON CONFLICT DO NOTHING");
     s.bind(1, userId).bind(2, inviteeId).bind(3, std::string(kind)).bind(4, cards).bind(5, at);
     return sql::run(s);
 }
 
-Result<int> sumRewards(sqlite3* db, std::uint32_t userId, bool claimed) {
+Result<int> sumRewards(Db* db, std::uint32_t userId, bool claimed) {
     Statement s(db, claimed ? "SELECT COALESCE(SUM(cards), 0) FROM invite_rewards WHERE user_id = ? AND "
                               "claimed_at IS NOT NULL"
                             : "SELECT COALESCE(SUM(cards), 0) FROM invite_rewards WHERE user_id = ? AND "

@@ -142,7 +142,9 @@ Result<std::int64_t> Store::beginMatch(const MatchRecord& m) {
     ins.bind(5, m.rule.hands).bind(6, m.rule.ciRule).bind(7, m.rule.honourRule).bind(8, m.rule.gangBase);
     ins.bind(9, m.rule.ciBase).bind(10, m.rule.zimoMult).bind(11, now());
     if (Status st = sql::run(ins, StoreResult::Conflict); !st) return R::failed(st);
-    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    auto newId = db_->lastInsertId();
+    if (!newId) return newId;
+    const std::int64_t id = *newId;
     for (int c = 0; c < 4; ++c) {
         Statement p(db_, "INSERT INTO match_players (match_id, chair, user_id, nickname) VALUES (?,?,?,?)");
         p.bind(1, id).bind(2, c).bind(3, m.players[c].userId).bind(4, m.players[c].nickname);
@@ -162,7 +164,9 @@ Result<std::int64_t> Store::insertRound(const RoundRecord& r) {
     ins.bind(6, r.winTile).bind(7, r.ciTile).bind(8, r.handText).bind(9, r.playRecord);
     ins.bind(10, r.aborted ? 1 : 0).bind(11, now());
     if (Status st = sql::run(ins, StoreResult::Conflict); !st) return R::failed(st);
-    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    auto newId = db_->lastInsertId();
+    if (!newId) return newId;
+    const std::int64_t id = *newId;
     for (int c = 0; c < 4; ++c) {
         const RoundPlayer& p = r.players[c];
         Statement rp(
@@ -182,8 +186,9 @@ Result<std::int64_t> Store::saveRound(const RoundRecord& r) {
     if (!tx.begun()) return R::failed(tx.begun());
     auto id = insertRound(r);
     if (!id) return id;
-    Statement up(db_, "UPDATE matches SET hands_played = MAX(hands_played, ?) WHERE match_id = ?");
-    up.bind(1, r.roundNo).bind(2, r.matchId);
+    Statement up(db_, "UPDATE matches SET hands_played = CASE WHEN hands_played > ? THEN hands_played ELSE ? END "
+                      "WHERE match_id = ?");
+    up.bind(1, r.roundNo).bind(2, r.roundNo).bind(3, r.matchId);
     if (Status st = sql::run(up); !st) return R::failed(st);
     if (Status st = tx.commit(); !st) return R::failed(st);
     return id;
@@ -193,7 +198,7 @@ Status Store::writeTotals(const MatchRecord& m) {
     Statement up(db_, "UPDATE matches SET hands_played = ? WHERE match_id = ?");
     up.bind(1, m.handsPlayed).bind(2, m.matchId);
     if (Status st = sql::run(up); !st) return st;
-    if (sqlite3_changes(db_) != 1) return Status::notFound();
+    if (db_->changes() != 1) return Status::notFound();
     for (int c = 0; c < 4; ++c) {
         const auto& k = m.players[c].counters;
         Statement p(
@@ -256,7 +261,9 @@ Result<std::vector<MatchRecord>> Store::matchHistory(std::uint32_t userId, int l
 Result<MatchTally> Store::matchTally(std::uint32_t userId) {
     Statement s(
         db_,
-        "SELECT COALESCE(SUM(p.total > 0), 0), COALESCE(SUM(p.total < 0), 0), COALESCE(SUM(p.total = 0), 0) "
+        "SELECT COALESCE(SUM(CASE WHEN p.total > 0 THEN 1 ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN p.total < 0 THEN 1 ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN p.total = 0 THEN 1 ELSE 0 END), 0) "
         "FROM match_players p JOIN matches m ON m.match_id = p.match_id WHERE p.user_id = ? AND "
         "m.ended_at IS NOT NULL");
     s.bind(1, userId);

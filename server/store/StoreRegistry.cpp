@@ -46,7 +46,7 @@ Status Store::reportOnline(std::uint16_t serverId, std::uint32_t onlineCount) {
     Statement s(db_, "UPDATE game_servers SET online_count = ?, reported_at = ? WHERE server_id = ?");
     s.bind(1, onlineCount).bind(2, now()).bind(3, serverId);
     if (Status st = sql::run(s); !st) return st;
-    return sqlite3_changes(db_) == 1 ? okStatus() : Status::notFound();
+    return db_->changes() == 1 ? okStatus() : Status::notFound();
 }
 
 Status Store::removeServer(std::uint16_t serverId) {

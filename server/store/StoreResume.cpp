@@ -43,8 +43,12 @@ struct RoomMatch {
 
 Status Store::writeProgress(const RoomProgress& p) {
     Statement s(db_,
-                "INSERT OR REPLACE INTO room_progress (room_id, hands_played, banker, hand_running, "
-                "hand_banker, ci_tile, hand_text, play_record, updated_at) VALUES (?,?,?,?,?,?,?,?,?)");
+                "INSERT INTO room_progress (room_id, hands_played, banker, hand_running, "
+                "hand_banker, ci_tile, hand_text, play_record, updated_at) VALUES (?,?,?,?,?,?,?,?,?) "
+                "ON CONFLICT(room_id) DO UPDATE SET hands_played = excluded.hands_played, "
+                "banker = excluded.banker, hand_running = excluded.hand_running, "
+                "hand_banker = excluded.hand_banker, ci_tile = excluded.ci_tile, hand_text = excluded.hand_text, "
+                "play_record = excluded.play_record, updated_at = excluded.updated_at");
     s.bind(1, p.roomId).bind(2, p.handsPlayed).bind(3, p.banker).bind(4, p.handRunning ? 1 : 0);
     s.bind(5, p.handBanker).bind(6, p.ciTile).bind(7, p.handText).bind(8, p.playRecord).bind(9, now());
     return sql::run(s);

@@ -63,8 +63,10 @@ Result<RoomRecord> Store::createRoom(std::uint32_t ownerId, std::uint16_t server
         if (rc == SQLITE_CONSTRAINT_FOREIGNKEY) return R::notFound();  // no such owner
         if ((rc & 0xff) == SQLITE_CONSTRAINT) continue;                // number in use by an open room
         if (rc != SQLITE_DONE) return sql::failure<RoomRecord>(ins, rc);
+        auto newId = db_->lastInsertId();
+        if (!newId) return R::failed(newId);
         RoomRecord out;
-        out.roomId = sqlite3_last_insert_rowid(db_);
+        out.roomId = *newId;
         out.number = number;
         out.serverId = serverId;
         out.ownerId = ownerId;
@@ -111,7 +113,8 @@ Result<std::vector<MemberRecord>> Store::members(std::int64_t roomId) {
 }
 
 Status Store::addMember(std::int64_t roomId, std::uint32_t userId, std::uint16_t chair) {
-    Statement s(db_, "INSERT OR REPLACE INTO room_members (room_id, user_id, chair) VALUES (?,?,?)");
+    Statement s(db_, "INSERT INTO room_members (room_id, user_id, chair) VALUES (?,?,?) "
+                     "ON CONFLICT(room_id, user_id) DO UPDATE SET chair = excluded.chair");
     s.bind(1, roomId).bind(2, userId).bind(3, chair);
     return sql::run(s);
 }
@@ -200,7 +203,7 @@ Result<int> Store::closeRoomsOfServer(std::uint16_t serverId, const std::string&
         "UPDATE rooms SET status = 1, close_reason = ?, closed_at = ? WHERE server_id = ? AND status = 0");
     close.bind(1, reason).bind(2, now()).bind(3, serverId);
     if (Status st = sql::run(close); !st) return R::failed(st);
-    const int n = sqlite3_changes(db_);
+    const int n = db_->changes();
     if (Status st = tx.commit(); !st) return R::failed(st);
     return n;
 }

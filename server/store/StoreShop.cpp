@@ -57,8 +57,11 @@ Result<std::vector<ProductRecord>> Store::products(int typeId) {
 Status Store::saveProduct(const ProductRecord& p) {
     Statement s(
         db_,
-        "INSERT OR REPLACE INTO products (product_id, type_id, icon_id, name, cards, price, store_id, "
-        "sort_order, active) VALUES (?,?,?,?,?,?,?,?,?)");
+        "INSERT INTO products (product_id, type_id, icon_id, name, cards, price, store_id, "
+        "sort_order, active) VALUES (?,?,?,?,?,?,?,?,?) ON CONFLICT(product_id) DO UPDATE SET "
+        "type_id = excluded.type_id, icon_id = excluded.icon_id, name = excluded.name, cards = excluded.cards, "
+        "price = excluded.price, store_id = excluded.store_id, sort_order = excluded.sort_order, "
+        "active = excluded.active");
     s.bind(1, p.productId)
         .bind(2, p.typeId)
         .bind(3, p.iconId)
@@ -145,7 +148,7 @@ Result<OrderConfirmation> Store::confirmOrder(const std::string& orderId, int pa
     Statement pay(db_, "UPDATE orders SET paid = 1, paid_at = ? WHERE order_id = ? AND paid = 0");
     pay.bind(1, now()).bind(2, orderId);
     if (Status st = sql::run(pay); !st) return R::failed(st);
-    if (sqlite3_changes(db_) != 1) return R::fail(StoreResult::Conflict, "confirmed before");
+    if (db_->changes() != 1) return R::fail(StoreResult::Conflict, "confirmed before");
     auto after = changeCards(order->userId, order->cards, "order", orderId);
     if (!after) return R::failed(after);
     if (Status st = tx.commit(); !st) return R::failed(st);

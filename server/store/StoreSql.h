@@ -27,47 +27,24 @@ inline Status run(Statement& s, StoreResult onConstraint = StoreResult::Error) {
     return failure<Done>(s, rc, onConstraint);
 }
 
-// Holds a transaction begun with BEGIN IMMEDIATE and rolls it back unless commit() ran. The
-// write lock is taken at the start, so a busy store fails before anything is read.
+// Holds a writing transaction (see Db::begin) and rolls it back unless commit() ran. The write
+// lock is taken at the start, so a busy store fails before anything is read.
 class Transaction {
   public:
-    explicit Transaction(sqlite3* db) : db_(db) {
-        char* msg = nullptr;
-        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, &msg);
-        if (rc == SQLITE_OK) {
-            open_ = true;
-        } else {
-            status_ = Status::error(std::string(msg ? msg : sqlite3_errmsg(db_)) + " (code " +
-                                    std::to_string(rc) + ", beginning a transaction)");
-        }
-        sqlite3_free(msg);
-    }
+    explicit Transaction(Db* db) : db_(db), status_(db->begin()) {}
     ~Transaction() {
-        if (open_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        if (status_ && db_->inTransaction()) db_->rollback();
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     // Ok when the transaction is open.
     const Status& begun() const { return status_; }
-    Status commit() {
-        char* msg = nullptr;
-        const int rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, &msg);
-        Status s = okStatus();
-        if (rc == SQLITE_OK) {
-            open_ = false;
-        } else {
-            s = Status::error(std::string(msg ? msg : sqlite3_errmsg(db_)) + " (code " + std::to_string(rc) +
-                              ", committing)");
-        }
-        sqlite3_free(msg);
-        return s;
-    }
+    Status commit() { return db_->commit(); }
 
   private:
-    sqlite3* db_;
-    bool open_ = false;
-    Status status_ = okStatus();
+    Db* db_;
+    Status status_;
 };
 
 }  // namespace store::sql

@@ -65,7 +65,14 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::st
         *error = "no store";
         return nullptr;
     }
-    if (s.fileDir.empty()) s.fileDir = s.storePath + ".files";
+    if (s.fileDir.empty()) {
+        // Beside an SQLite file by default; a database server has no folder to put them in.
+        if (store::backendOf(s.storePath) == store::Backend::Postgres) {
+            *error = "a PostgreSQL store needs a folder for the files (--files)";
+            return nullptr;
+        }
+        s.fileDir = s.storePath + ".files";
+    }
     store::OpenOptions o;
     o.busyTimeoutMs = s.busyTimeoutMs;
     o.vfs = s.storeVfs;
@@ -73,7 +80,7 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::st
     std::string storeError;
     impl->pool = StorePool::open(s.storePath, std::max(1, s.storeConnections), o, &storeError);
     if (!impl->pool) {
-        *error = "cannot open store " + s.storePath + ": " + storeError;
+        *error = "cannot open store " + store::redactedAddress(s.storePath) + ": " + storeError;
         return nullptr;
     }
     FileLimits limits;
@@ -162,7 +169,8 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::st
         *error = "the HTTP server did not start";
         return nullptr;
     }
-    WEB_INFO("web service listening on %s:%d (store %s)", s.host.c_str(), impl->port, s.storePath.c_str());
+    WEB_INFO("web service listening on %s:%d (store %s)", s.host.c_str(), impl->port,
+             store::redactedAddress(s.storePath).c_str());
     return std::unique_ptr<WebServer>(new WebServer(std::move(impl)));
 }
 

@@ -1,6 +1,6 @@
 // mj_web_server: the reference web service.
 //
-//   mj_web_server --port 7680 --store PATH [--host 127.0.0.1] [--config FILE] [--files DIR]
+//   mj_web_server --port 7680 --store FILE|postgresql://URL [--host 127.0.0.1] [--config FILE] [--files DIR]
 //                 [--log-level debug|info|warn|error]
 //
 // --config reads a settings file (WebSettings.h, README.md): the header credentials and the keys
@@ -20,7 +20,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: mj_web_server --port N --store PATH [--host ADDR] [--config FILE] [--files DIR]\n"
+                 "usage: mj_web_server --port N --store FILE|postgresql://URL [--host ADDR] [--config FILE] [--files DIR]\n"
                  "                     [--log-level debug|info|warn|error]\n");
     return 2;
 }

@@ -21,7 +21,7 @@ GameServerRecord server(std::uint16_t id, std::uint16_t kind = 106) {
     return g;
 }
 
-TEST_F(StoreRegistry, ServersAnnounceReportGoStaleAndLeave) {
+TEST_P(StoreRegistry, ServersAnnounceReportGoStaleAndLeave) {
     auto kinds = db_->kinds();
     ASSERT_EQ(kinds, StoreResult::Ok);
     ASSERT_EQ(kinds->size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(StoreRegistry, ServersAnnounceReportGoStaleAndLeave) {
     EXPECT_EQ(listed[0].port, 9000);
 }
 
-TEST_F(StoreContent, NoticesShareTextsSettingsAndDevices) {
+TEST_P(StoreContent, NoticesShareTextsSettingsAndDevices) {
     EXPECT_TRUE(db_->loginNotice(0, 106).isNotFound());
     ASSERT_EQ(db_->setLoginNotice({0, 106, 1, "今晚维护", ""}), StoreResult::Ok);
     auto notice = db_->loginNotice(0, 106);
@@ -104,7 +104,7 @@ TEST_F(StoreContent, NoticesShareTextsSettingsAndDevices) {
     EXPECT_TRUE(db_->devicesOf(6)->empty());
 }
 
-TEST_F(StoreHistory, MatchesRoundsAndShareCodesAsTheRecordsPagesReadThem) {
+TEST_P(StoreHistory, MatchesRoundsAndShareCodesAsTheRecordsPagesReadThem) {
     for (std::uint32_t u = 1; u <= 5; ++u) addUser(u);
     const auto older = playMatch({1, 2, 3, 4});
     advance(60);
@@ -153,6 +153,10 @@ TEST_F(StoreHistory, MatchesRoundsAndShareCodesAsTheRecordsPagesReadThem) {
     EXPECT_TRUE(db_->findRound(newer, 2)->aborted);
     EXPECT_EQ(db_->roundsOfMatch(newer)->size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreContent, kBothBackends, backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoreHistory, kBothBackends, backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoreRegistry, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace store::test

@@ -23,7 +23,7 @@ InviteRules rules() {
     return r;
 }
 
-TEST_F(StoreInvites, ANewPlayerBindsOneInviterOnceAndGetsTheBonusAtOnce) {
+TEST_P(StoreInvites, ANewPlayerBindsOneInviterOnceAndGetsTheBonusAtOnce) {
     const auto inviter = addUser(1), invitee = addUser(2), third = addUser(3);
     auto given = db_->bindInviter(invitee, inviter, rules());
     ASSERT_EQ(given, StoreResult::Ok);
@@ -66,7 +66,7 @@ TEST_F(StoreInvites, ANewPlayerBindsOneInviterOnceAndGetsTheBonusAtOnce) {
     EXPECT_EQ(theirs->cardsWaiting, 0);  // binding alone earns the inviter nothing
 }
 
-TEST_F(StoreInvites, PlayEarnsRewardsThatAreClaimedOnce) {
+TEST_P(StoreInvites, PlayEarnsRewardsThatAreClaimedOnce) {
     const auto inviter = addUser(1);
     for (std::uint32_t u = 2; u <= 8; ++u) addUser(u);
     // A match before the binding does not count.
@@ -109,7 +109,7 @@ TEST_F(StoreInvites, PlayEarnsRewardsThatAreClaimedOnce) {
     EXPECT_EQ(db_->claimInviteRewards(2, rules()), StoreResult::Refused);
 }
 
-TEST_F(StoreInvites, ClaimsRacingOnTwoConnectionsPayOnce) {
+TEST_P(StoreInvites, ClaimsRacingOnTwoConnectionsPayOnce) {
     const auto inviter = addUser(1);
     for (std::uint32_t u = 2; u <= 4; ++u) addUser(u);
     ASSERT_EQ(db_->bindInviter(2, inviter, rules()), StoreResult::Ok);
@@ -131,7 +131,7 @@ TEST_F(StoreInvites, ClaimsRacingOnTwoConnectionsPayOnce) {
     EXPECT_EQ(cards(inviter), 3);
 }
 
-TEST_F(StoreShop, ProductsAreListedInTheirOrder) {
+TEST_P(StoreShop, ProductsAreListedInTheirOrder) {
     auto list = db_->products(106);
     ASSERT_EQ(list, StoreResult::Ok);
     ASSERT_EQ(list->size(), 3u);
@@ -149,7 +149,7 @@ TEST_F(StoreShop, ProductsAreListedInTheirOrder) {
     EXPECT_EQ(db_->saveProduct(bad), StoreResult::Refused);
 }
 
-TEST_F(StoreShop, AnOrderAddsItsCardsOnceAndOnlyForItsPrice) {
+TEST_P(StoreShop, AnOrderAddsItsCardsOnceAndOnlyForItsPrice) {
     const auto buyer = addUser(1, 1);
     const ProductRecord product = db_->products(106)->at(1);
     auto order = db_->createOrder(buyer, product, 1061);
@@ -173,7 +173,7 @@ TEST_F(StoreShop, AnOrderAddsItsCardsOnceAndOnlyForItsPrice) {
     EXPECT_EQ(db_->cardChanges(buyer, 10)->front().ref, order->orderId);
 }
 
-TEST_F(StoreShop, ConfirmationsRacingOnManyConnectionsAddTheCardsOnce) {
+TEST_P(StoreShop, ConfirmationsRacingOnManyConnectionsAddTheCardsOnce) {
     const auto buyer = addUser(1);
     const ProductRecord product = db_->products(106)->at(0);
     const std::string id = db_->createOrder(buyer, product, 1061).value().orderId;
@@ -194,6 +194,9 @@ TEST_F(StoreShop, ConfirmationsRacingOnManyConnectionsAddTheCardsOnce) {
     EXPECT_EQ(before, 7);
     EXPECT_EQ(cards(buyer), product.cards);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreInvites, kBothBackends, backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoreShop, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace store::test

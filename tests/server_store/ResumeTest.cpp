@@ -91,7 +91,7 @@ class StoreResume : public StoreFixture {
     }
 };
 
-TEST_F(StoreResume, CreatingARoomSeatsItsOwnerInTheSameTransaction) {
+TEST_P(StoreResume, CreatingARoomSeatsItsOwnerInTheSameTransaction) {
     auto room = db_->createRoom(1, 1, RoomRule{}, 1, [] { return 123456u; });
     ASSERT_EQ(room, StoreResult::Ok);
     const auto members = db_->members(room->roomId).value();
@@ -103,7 +103,7 @@ TEST_F(StoreResume, CreatingARoomSeatsItsOwnerInTheSameTransaction) {
     EXPECT_TRUE(db_->openRoomOfUser(5).isNotFound());
 }
 
-TEST_F(StoreResume, AHandsRoundTotalsAndProgressAreWrittenTogetherOrNotAtAll) {
+TEST_P(StoreResume, AHandsRoundTotalsAndProgressAreWrittenTogetherOrNotAtAll) {
     Room r = openRoom();
     ASSERT_TRUE(endHand(r, 1, 9, 1));
     auto m = db_->findMatch(r.match.matchId).value();
@@ -129,7 +129,7 @@ TEST_F(StoreResume, AHandsRoundTotalsAndProgressAreWrittenTogetherOrNotAtAll) {
     EXPECT_TRUE(db_->roomProgress(r.room.roomId).isNotFound());
 }
 
-TEST_F(StoreResume, AStartTakesBackOpenRoomsWithSeatsTotalsAndBanker) {
+TEST_P(StoreResume, AStartTakesBackOpenRoomsWithSeatsTotalsAndBanker) {
     Room waiting = openRoom(1, false);
     Room between = openRoom(1);
     ASSERT_TRUE(endHand(between, 1, 9, 1));
@@ -155,7 +155,7 @@ TEST_F(StoreResume, AStartTakesBackOpenRoomsWithSeatsTotalsAndBanker) {
     expectEveryMatchConsistent();
 }
 
-TEST_F(StoreResume, AHandStillRunningIsStoredAsAbortedAndCounted) {
+TEST_P(StoreResume, AHandStillRunningIsStoredAsAbortedAndCounted) {
     Room r = openRoom();
     ASSERT_TRUE(endHand(r, 1, 9, 1));
     ASSERT_TRUE(dealHand(r, 1, 0));
@@ -179,7 +179,7 @@ TEST_F(StoreResume, AHandStillRunningIsStoredAsAbortedAndCounted) {
 }
 
 // Every stored match ends up running (and taken back) or ended with a reason.
-TEST_F(StoreResume, WhatCannotGoOnIsClosedWithItsMatchEnded) {
+TEST_P(StoreResume, WhatCannotGoOnIsClosedWithItsMatchEnded) {
     // Ended but its room not closed (the stop came between the two writes).
     Room ended = openRoom();
     ASSERT_TRUE(endHand(ended, 1, 9, 1));
@@ -217,9 +217,12 @@ TEST_F(StoreResume, WhatCannotGoOnIsClosedWithItsMatchEnded) {
     expectEveryMatchConsistent();
 }
 
-TEST_F(StoreResume, ANewStoreFileIsTheOwnersOnlyWhateverTheUmask) {
+TEST(StoreFile, ANewStoreFileIsTheOwnersOnlyWhateverTheUmask) {
+    char tmpl[] = "/tmp/mj-store-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
     const mode_t old = umask(0);
-    const std::string path = dir_ + "/fresh.db";
+    const std::string path = dir + "/fresh.db";
     std::string err;
     auto s = Store::open(path, &err);
     umask(old);
@@ -230,9 +233,11 @@ TEST_F(StoreResume, ANewStoreFileIsTheOwnersOnlyWhateverTheUmask) {
         ASSERT_EQ(stat(f.c_str(), &st), 0) << f;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
     }
+    s.reset();
+    std::filesystem::remove_all(dir);
 }
 
-TEST_F(StoreResume, TheLogonCheckWithoutItsDerivation) {
+TEST_P(StoreResume, TheLogonCheckWithoutItsDerivation) {
     auto c = db_->credentialFor(1, "pw");
     ASSERT_EQ(c, StoreResult::Ok);
     EXPECT_FALSE(c->secretMatched);
@@ -267,6 +272,8 @@ TEST(HashWorkers, RunEveryJobTakenAndRefuseAboveTheirQueue) {
     w.stop();
     EXPECT_FALSE(w.post([&] { ++ran; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreResume, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace store::test

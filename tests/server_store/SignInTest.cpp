@@ -1,11 +1,6 @@
 // WeChat identities, login secrets, one-time authorisation codes, guest accounts and the card
 // ledger.
 
-#include <sqlite3.h>
-
-#include <fstream>
-#include <iterator>
-
 #include "server/store/Password.h"
 #include "tests/server_store/StoreFixture.h"
 
@@ -24,16 +19,7 @@ WeChatProfile profile(const std::string& openId, const std::string& name, const 
     return p;
 }
 
-bool fileHolds(const std::string& path, const std::string& text) {
-    for (const char* suffix : {"", "-wal"}) {
-        std::ifstream in(path + suffix, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
-TEST_F(StoreSignIn, AWeChatIdentityMakesItsUserOnceAndFollowsItsProfile) {
+TEST_P(StoreSignIn, AWeChatIdentityMakesItsUserOnceAndFollowsItsProfile) {
     auto first = db_->loginWithWeChat(profile("o-alice", "阿丽"), 8);
     ASSERT_EQ(first, StoreResult::Ok);
     EXPECT_TRUE(first->created);
@@ -70,7 +56,7 @@ TEST_F(StoreSignIn, AWeChatIdentityMakesItsUserOnceAndFollowsItsProfile) {
     EXPECT_EQ(db_->loginWithWeChat(profile("", "nobody"), 0), StoreResult::Refused);
 }
 
-TEST_F(StoreSignIn, LoginSecretsAreStoredHashedExpireAndOpenTheRoomLogonToo) {
+TEST_P(StoreSignIn, LoginSecretsAreStoredHashedExpireAndOpenTheRoomLogonToo) {
     const std::uint32_t user = addUser(7, 0, "room-password");
     auto secret = db_->issueLoginSecret(user, 3600);
     ASSERT_EQ(secret, StoreResult::Ok);
@@ -97,10 +83,10 @@ TEST_F(StoreSignIn, LoginSecretsAreStoredHashedExpireAndOpenTheRoomLogonToo) {
     EXPECT_EQ(db_->authenticate(user, *secret), StoreResult::BadPassword);
 
     db_.reset();
-    EXPECT_FALSE(fileHolds(path_, *secret));
+    EXPECT_FALSE(holds(*secret));
 }
 
-TEST_F(StoreSignIn, AUserKeepsHisNewestSecretsAndCanLoseThemAll) {
+TEST_P(StoreSignIn, AUserKeepsHisNewestSecretsAndCanLoseThemAll) {
     const std::uint32_t user = addUser(7);
     std::vector<std::string> secrets;
     for (int i = 0; i < 6; ++i) secrets.push_back(db_->issueLoginSecret(user, 3600).value());
@@ -110,7 +96,7 @@ TEST_F(StoreSignIn, AUserKeepsHisNewestSecretsAndCanLoseThemAll) {
     for (const auto& s : secrets) EXPECT_EQ(db_->checkLoginSecret(user, s), StoreResult::BadPassword);
 }
 
-TEST_F(StoreSignIn, AnAuthorisationCodeIsUsedOnce) {
+TEST_P(StoreSignIn, AnAuthorisationCodeIsUsedOnce) {
     EXPECT_EQ(db_->useAuthorisationCode("nonce-1", now() + 300), StoreResult::Ok);
     EXPECT_EQ(db_->useAuthorisationCode("nonce-1", now() + 300), StoreResult::Conflict);
     auto other = open();
@@ -122,7 +108,7 @@ TEST_F(StoreSignIn, AnAuthorisationCodeIsUsedOnce) {
     EXPECT_EQ(db_->useAuthorisationCode("nonce-1", now() + 300), StoreResult::Ok);
 }
 
-TEST_F(StoreSignIn, GuestsRegisterUnderAnAccountAndLogOnWithTheirDigest) {
+TEST_P(StoreSignIn, GuestsRegisterUnderAnAccountAndLogOnWithTheirDigest) {
     const std::string digest = "0cc175b9c0f1b6a831c399e269772661";
     UserRecord look;
     look.nickname = "游客1";
@@ -150,10 +136,10 @@ TEST_F(StoreSignIn, GuestsRegisterUnderAnAccountAndLogOnWithTheirDigest) {
     EXPECT_EQ(db_->findUser(guest->userId), StoreResult::Ok);
 
     db_.reset();
-    EXPECT_FALSE(fileHolds(path_, digest));
+    EXPECT_FALSE(holds(digest));
 }
 
-TEST_F(StoreSignIn, EveryChangeOfCardsIsInTheLedgerWithItsBalance) {
+TEST_P(StoreSignIn, EveryChangeOfCardsIsInTheLedgerWithItsBalance) {
     const std::uint32_t user = addUser(7, 0);
     ASSERT_EQ(db_->addRoomCards(user, 5, "admin", "test").value(), 5);
     auto room = db_->createRoom(user, 1, RoomRule{}, 2, [] { return 123456u; });
@@ -173,6 +159,8 @@ TEST_F(StoreSignIn, EveryChangeOfCardsIsInTheLedgerWithItsBalance) {
     EXPECT_EQ((*ledger)[0].balance, 5);
     EXPECT_EQ(cards(user), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreSignIn, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace store::test

@@ -1,5 +1,6 @@
 // A store that cannot read or cannot get the write lock answers Error with its text, never "no
-// such row" and never a wrong password; it works again once the fault is gone.
+// such row" and never a wrong password; it works again once the fault is gone. (Read faults
+// are injected through an SQLite VFS; the lock is tried on both back ends.)
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 
 #include "server/store/Store.h"
 #include "tests/server_store/FaultyVfs.h"
+#include "tests/server_store/StoreFixture.h"
 
 using namespace store;
 
@@ -104,10 +106,72 @@ TEST_F(StoreFaultTest, AReadThatFailsIsAnErrorWithItsTextNotAMissingRow) {
     }
 }
 
-TEST_F(StoreFaultTest, AWriteThatCannotGetTheLockFailsAfterTheBusyTimeoutAndChangesNothing) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+// Another connection holding the write lock: SQLite's BEGIN IMMEDIATE, or PostgreSQL's
+// advisory lock the store's transactions take.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& address) : address_(address) {
+        if (backendOf(address) == Backend::Sqlite) {
+            EXPECT_EQ(sqlite3_open(address.c_str(), &lite_), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(lite_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            pg_ = PQconnectdb(address.c_str());
+            EXPECT_EQ(PQstatus(pg_), CONNECTION_OK) << PQerrorMessage(pg_);
+            const std::string sql = "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLockKey) + ")";
+            PGresult* r = PQexec(pg_, sql.c_str());
+            EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+            PQclear(r);
+        }
+    }
+    void release() {
+        if (lite_) {
+            EXPECT_EQ(sqlite3_exec(lite_, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(lite_);
+            lite_ = nullptr;
+        }
+        if (pg_) {
+            PQclear(PQexec(pg_, "ROLLBACK"));
+            PQfinish(pg_);
+            pg_ = nullptr;
+        }
+    }
+    ~LockHolder() { release(); }
+    // What a write that waited in vain says.
+    const char* refusal() const { return backendOf(address_) == Backend::Sqlite ? "locked" : "lock timeout"; }
+
+  private:
+    std::string address_;
+    sqlite3* lite_ = nullptr;
+    PGconn* pg_ = nullptr;
+};
+
+class StoreLockTest : public test::StoreFixture {
+  protected:
+    void SetUp() override {
+        test::StoreFixture::SetUp();
+        if (HasFatalFailure()) return;
+        OpenOptions o;
+        o.busyTimeoutMs = 0;
+        std::string err;
+        db_ = Store::open(path_, o, &err);
+        ASSERT_TRUE(db_) << err;
+        UserRecord u;
+        u.userId = 1;
+        u.gameId = 100001;
+        u.nickname = "one";
+        u.roomCards = 5;
+        ASSERT_EQ(db_->createUser(u, "pw1", 10), StoreResult::Ok);
+        auto room = db_->createRoom(1, 1, RoomRule{}, 1, [] { return 123456u; });
+        ASSERT_EQ(room, StoreResult::Ok);
+        roomId_ = room->roomId;
+        ASSERT_EQ(db_->addMember(roomId_, 1, 0), StoreResult::Ok);
+    }
+    std::int64_t roomId_ = 0;
+};
+
+TEST_P(StoreLockTest, AWriteThatCannotGetTheLockFailsAfterTheBusyTimeoutAndChangesNothing) {
+    LockHolder other(path_);
+
 
     const std::int64_t room = roomId_;
     const ReadCase writes[] = {
@@ -137,20 +201,21 @@ TEST_F(StoreFaultTest, AWriteThatCannotGetTheLockFailsAfterTheBusyTimeoutAndChan
         SCOPED_TRACE(k.name);
         std::string error;
         EXPECT_EQ(k.call(*db_, &error), StoreResult::Error);
-        EXPECT_NE(error.find("locked"), std::string::npos) << error;
+        EXPECT_NE(error.find(other.refusal()), std::string::npos) << error;
     }
-    // Reads still work beside the writer (WAL), and nothing was changed.
+    // Reads still work beside the writer, and nothing was changed.
     EXPECT_EQ(db_->findUser(1)->roomCards, 4);
     EXPECT_TRUE(db_->findUser(2).isNotFound());
     EXPECT_TRUE(db_->findOpenRoom(123456));
 
-    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    other.release();
     for (const ReadCase& k : writes) {
         SCOPED_TRACE(k.name);
         std::string error;
         EXPECT_EQ(k.call(*db_, &error), k.healthy) << error;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreLockTest, test::kBothBackends, test::backendName);
 
 }  // namespace

@@ -1,24 +1,23 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "server/store/Store.h"
 #include "server/store/StoreWorker.h"
+#include "tests/server_store/StoreFixture.h"
 
 using namespace store;
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public test::StoreFixture {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mj-store-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        path_ = dir_ + "/store.db";
-        std::string err;
-        db_ = Store::open(path_, &err);
-        ASSERT_TRUE(db_) << err;
+        test::StoreFixture::SetUp();
+        if (HasFatalFailure()) return;
         for (uint32_t id = 1; id <= 4; ++id) {
             UserRecord u;
             u.userId = id;
@@ -28,18 +27,10 @@ class StoreTest : public ::testing::Test {
             ASSERT_EQ(db_->createUser(u, "pw" + std::to_string(id), 10), StoreResult::Ok);
         }
     }
-    void TearDown() override {
-        db_.reset();
-        std::filesystem::remove_all(dir_);
-    }
     RoomRule rule() const { return RoomRule{4, 0, 1, 1, 2, 2}; }
-    int cards(uint32_t user) { return db_->findUser(user)->roomCards; }
-
-    std::string dir_, path_;
-    std::unique_ptr<Store> db_;
 };
 
-TEST_F(StoreTest, ReopenKeepsDataAndSchemaVersion) {
+TEST_P(StoreTest, ReopenKeepsDataAndSchemaVersion) {
     const int v = db_->schemaVersion().value();
     EXPECT_GE(v, 1);
     db_.reset();
@@ -50,7 +41,7 @@ TEST_F(StoreTest, ReopenKeepsDataAndSchemaVersion) {
     EXPECT_EQ(db_->findUser(2)->nickname, "玩家2");
 }
 
-TEST_F(StoreTest, PasswordsAreHashedAndChecked) {
+TEST_P(StoreTest, PasswordsAreHashedAndChecked) {
     auto u = db_->authenticate(1, "pw1");
     ASSERT_EQ(u, StoreResult::Ok);
     EXPECT_EQ(u->gameId, 100001u);
@@ -59,18 +50,10 @@ TEST_F(StoreTest, PasswordsAreHashedAndChecked) {
     EXPECT_EQ(db_->authenticate(99, "pw1"), StoreResult::NotFound);
     // Nothing in the file spells the password.
     db_.reset();
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM users WHERE CAST(pw_hash AS TEXT) LIKE '%pw1%'", -1, &st,
-                       nullptr);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
-    sqlite3_finalize(st);
-    sqlite3_close(raw);
+    EXPECT_FALSE(holds("pw1"));
 }
 
-TEST_F(StoreTest, DuplicateUserIsAConflict) {
+TEST_P(StoreTest, DuplicateUserIsAConflict) {
     UserRecord u;
     u.userId = 1;
     u.gameId = 5;
@@ -78,7 +61,7 @@ TEST_F(StoreTest, DuplicateUserIsAConflict) {
     EXPECT_EQ(db_->createUser(u, "p", 10), StoreResult::Conflict);
 }
 
-TEST_F(StoreTest, CreatingARoomTakesCardsAtomically) {
+TEST_P(StoreTest, CreatingARoomTakesCardsAtomically) {
     auto r = db_->createRoom(1, 1, rule(), 2, [] { return 123456u; });
     ASSERT_EQ(r, StoreResult::Ok);
     EXPECT_EQ(cards(1), 1);
@@ -89,7 +72,7 @@ TEST_F(StoreTest, CreatingARoomTakesCardsAtomically) {
     EXPECT_EQ(db_->createRoom(77, 1, rule(), 1, [] { return 333333u; }), StoreResult::NotFound);
 }
 
-TEST_F(StoreTest, RoomNumbersAreUniqueAmongOpenRooms) {
+TEST_P(StoreTest, RoomNumbersAreUniqueAmongOpenRooms) {
     db_->addRoomCards(1, 10);
     std::vector<uint32_t> picks = {111111, 111111, 111111, 222222};
     size_t i = 0;
@@ -108,7 +91,7 @@ TEST_F(StoreTest, RoomNumbersAreUniqueAmongOpenRooms) {
     EXPECT_NE(c->roomId, a->roomId);
 }
 
-TEST_F(StoreTest, DissolveBeforeFirstHandRefundsOnce) {
+TEST_P(StoreTest, DissolveBeforeFirstHandRefundsOnce) {
     auto created = db_->createRoom(1, 1, rule(), 2, [] { return 654321u; });
     ASSERT_EQ(created, StoreResult::Ok);
     const RoomRecord r = *created;
@@ -124,7 +107,7 @@ TEST_F(StoreTest, DissolveBeforeFirstHandRefundsOnce) {
     EXPECT_TRUE(db_->findOpenRoom(654321).isNotFound());
 }
 
-TEST_F(StoreTest, RestartClosesRoomsAndRefundsOnlyUnplayedOnes) {
+TEST_P(StoreTest, RestartClosesRoomsAndRefundsOnlyUnplayedOnes) {
     db_->addRoomCards(1, 10);
     ASSERT_EQ(db_->createRoom(1, 1, rule(), 2, [] { return 111111u; }), StoreResult::Ok);
     auto played = db_->createRoom(1, 1, rule(), 2, [] { return 222222u; });
@@ -150,7 +133,7 @@ TEST_F(StoreTest, RestartClosesRoomsAndRefundsOnlyUnplayedOnes) {
     EXPECT_TRUE(db_->findOpenRoom(333333));
 }
 
-TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
+TEST_P(StoreTest, RoundsAndMatchTotalsRoundTrip) {
     auto room = db_->createRoom(1, 1, rule(), 1, [] { return 100200u; });
     ASSERT_EQ(room, StoreResult::Ok);
     MatchRecord m;
@@ -205,7 +188,7 @@ TEST_F(StoreTest, RoundsAndMatchTotalsRoundTrip) {
     EXPECT_TRUE(db_->shareCodeForRound(rid + 1000).isNotFound());
 }
 
-TEST_F(StoreTest, TwoConnectionsShareOneFile) {
+TEST_P(StoreTest, TwoConnectionsShareOneFile) {
     std::string err;
     auto other = Store::open(path_, &err);
     ASSERT_TRUE(other) << err;
@@ -217,7 +200,7 @@ TEST_F(StoreTest, TwoConnectionsShareOneFile) {
     EXPECT_EQ(cards(1), 2);  // the failed attempt gave its card back
 }
 
-TEST_F(StoreTest, WorkerRunsEveryPostedJobBeforeStopping) {
+TEST_P(StoreTest, WorkerRunsEveryPostedJobBeforeStopping) {
     db_.reset();
     std::string err;
     auto worker = std::make_unique<StoreWorker>(Store::open(path_, &err));
@@ -233,4 +216,68 @@ TEST_F(StoreTest, WorkerRunsEveryPostedJobBeforeStopping) {
     worker.reset();
     db_ = Store::open(path_, &err);
     EXPECT_EQ(cards(2), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, test::kBothBackends, test::backendName);
+
+// The address picks the back end, and its password never shows in what is logged or returned.
+TEST(StoreAddress, ThePasswordStaysOutOfLogsAndErrors) {
+    struct Case {
+        const char* address;
+        Backend backend;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        {"/var/lib/mj/s.db", Backend::Sqlite, "/var/lib/mj/s.db"},
+        {"postgresql://mj@db:5432/mj", Backend::Postgres, "postgresql://mj@db:5432/mj"},
+        {"postgresql://mj:s3cret@db/mj", Backend::Postgres, "postgresql://mj:***@db/mj"},
+        {"postgres://mj:s3cret@db/mj?sslmode=require&password=other", Backend::Postgres,
+         "postgres://mj:***@db/mj?sslmode=require&password=***"},
+        {"postgresql:///mj?host=/run/pg&password=s3cret", Backend::Postgres, "postgresql:///mj?host=/run/pg&password=***"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(backendOf(c.address), c.backend);
+        EXPECT_EQ(redactedAddress(c.address), c.redacted);
+    }
+    // libpq quotes a malformed address back in its error; the password is cut out of it.
+    for (const char* bad : {"postgresql://mj:s3cr%zzet@/mj?host=/nonexistent", "postgresql://mj:s3cret@/mj?host=/nonexistent"}) {
+        SCOPED_TRACE(redactedAddress(bad));
+        std::string err;
+        EXPECT_FALSE(Store::open(bad, &err));
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(err.find("s3cr"), std::string::npos) << err;
+    }
+}
+
+// Servers creating rooms at once on their own connections: every open room has its own
+// number, and each room took exactly its card.
+TEST_P(StoreTest, RoomsCreatedAtOnceByFourServersGetDistinctNumbers) {
+    ASSERT_EQ(db_->addRoomCards(2, 40), StoreResult::Ok);
+    std::vector<std::unique_ptr<Store>> servers;
+    for (int i = 0; i < 4; ++i) {
+        servers.push_back(open());
+        ASSERT_TRUE(servers.back());
+    }
+    std::atomic<int> created{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            std::mt19937 pick(static_cast<unsigned>(i + 1));
+            for (int k = 0; k < 6; ++k) {
+                // Few numbers for many rooms: the servers keep meeting each other's.
+                auto r = servers[static_cast<size_t>(i)]->createRoom(
+                    2, static_cast<std::uint16_t>(i + 1), rule(), 1, [&pick] { return 200000u + pick() % 40; });
+                (r ? created : failed)++;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(created.load(), 24);
+    std::set<std::uint32_t> numbers;
+    for (std::uint32_t n = 200000; n < 200040; ++n)
+        if (db_->findOpenRoom(n)) numbers.insert(n);
+    EXPECT_EQ(numbers.size(), 24u);
+    EXPECT_EQ(cards(2), 40 - 24);
 }

@@ -31,6 +31,7 @@ const char* clientUsage() {
     return "usage: mj_client (--create RULE | --join ROOM | --join-file FILE | --room ROOM)\n"
            "                 [--sign-in wechat|guest] [--user-id N --password-file FILE]\n"
            "                 [--wechat-id OPENID] [--wechat-name NAME] [--plaza HOST:PORT] [--web URL]\n"
+           "                 [--servers ID:HOST:PORT,...]\n"
            "                 [--name NAME] [--writable DIR] [--res-root DIR]\n"
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
            "                 [--capture-screens login,lobby,create,join,table,round,match]\n"
@@ -95,6 +96,20 @@ bool ClientOptions::captures(const std::string& screen) const {
     return false;
 }
 
+bool parseClientServers(const std::string& text, std::vector<ClientServer>* out) {
+    std::vector<ClientServer> list;
+    for (const std::string& item : split(text, ',')) {
+        auto f = split(item, ':');
+        long long id = 0, port = 0;
+        if (f.size() != 3 || f[1].empty() || !toNumber(f[0], 1, 65535, &id) || !toNumber(f[2], 1, 65535, &port))
+            return false;
+        list.push_back({static_cast<uint16_t>(id), f[1], static_cast<uint16_t>(port)});
+    }
+    if (list.empty()) return false;
+    *out = list;
+    return true;
+}
+
 bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* error) {
     auto need = [&](int& i, const char* flag) -> const char* {
         if (i + 1 >= argc) {
@@ -151,6 +166,11 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
             }
             o->webBase = s;
             while (!o->webBase.empty() && o->webBase.back() == '/') o->webBase.pop_back();
+        } else if (a == "--servers") {
+            if (!parseClientServers(s, &o->servers)) {
+                *error = "bad server list (ID:HOST:PORT,...): " + s;
+                return false;
+            }
         } else if (a == "--writable") o->writableDir = s;
         else if (a == "--res-root") o->resRoot = s;
         else if (a == "--log") o->logFile = s;

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+struct ClientServer {
+    uint16_t id = 0;
+    std::string host;
+    uint16_t port = 0;
+};
+
 // What the create screen preselects on first use.
 struct ClientRule {
     uint16_t ciKind = 0;  // 0 soft ci, 1 hard ci
@@ -36,6 +42,8 @@ struct ClientOptions {
     std::string plazaHost;
     uint16_t plazaPort = 0;
     std::string webBase;
+    // Tests: the room servers to try, in this order, instead of the list the plaza sends.
+    std::vector<ClientServer> servers;
     std::string writableDir;
     std::string resRoot;
     std::string logFile;

@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
     };
     LobbyBot lobbyBot(o, journal, roomToJoin);
     bool firstEntryAsked = false;
+    bool serversReplaced = false;
 
     using SteadyClock = std::chrono::steady_clock;
     const auto start = SteadyClock::now();
@@ -247,6 +248,22 @@ int main(int argc, char** argv) {
         if (!firstEntryAsked && std::chrono::duration<double>(nowReal - launched).count() >= o.startDelay) {
             firstEntryAsked = true;
             lobbyBot.enterRoom(1);
+        }
+        // Tests that name the room servers: their list replaces the plaza's once the lobby shows
+        // (the plaza's list has come by then), first listed tried first.
+        if (!o.servers.empty() && !serversReplaced && LobbyBot::lobby()) {
+            serversReplaced = true;
+            std::vector<GameServerInfo*> servers;
+            for (const ClientServer& s : o.servers) {
+                GameServerInfo* info = GameServerInfo::create();
+                info->serverId = s.id;
+                info->kindId = WeChatBQT_GameControl::kPrivateRoomKind;
+                info->domain = s.host;
+                info->port = s.port;
+                info->wireValues[5] = 0xFFFF;  // room to spare, as a plaza list would say
+                servers.push_back(info);
+            }
+            WeChatBQT_GameControl::getInstance()->setServerList(servers);
         }
         if (BQT_NetwrokProcessCenter::GetInstance())
             bot->tick(clock.now());

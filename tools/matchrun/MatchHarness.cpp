@@ -119,13 +119,13 @@ uint16_t MatchHarness::port() const {
 
 bool MatchHarness::prepareStore(std::string* error) {
     {
-        std::filesystem::remove(storePath());
+        if (storeAddress_.empty()) std::filesystem::remove(storePath());
         auto db = store::Store::open(storePath(), error);
         if (!db) return false;
         for (uint32_t i = 0; i < 4; ++i) {
             store::UserRecord u;
-            u.userId = kFirstUser + i;
-            u.gameId = 500001 + i;
+            u.userId = firstUser_ + i;
+            u.gameId = 500001 + (firstUser_ - kFirstUser) + i;
             u.nickname = "玩家" + std::to_string(i + 1);
             u.gender = static_cast<uint8_t>(i % 2 ? 2 : 1);
             u.roomCards = i == 0 ? kCreatorCards : 0;
@@ -186,6 +186,7 @@ bool MatchHarness::startServer(std::string* error, uint64_t seed,
     }
     // The clients run faster than the wall clock: probe often enough for their watchdog.
     o.limits.probeInterval = std::chrono::milliseconds(1000);
+    if (configure_) configure_(o);
     server_ = server::room::RoomServer::start(o, error);
     return server_ != nullptr;
 }
@@ -266,7 +267,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         const std::string n = std::to_string(i + 1);
         std::vector<std::string> args = {MJ_CLIENT_BINARY,
                                          "--name", "c" + n,
-                                         "--user-id", std::to_string(kFirstUser + i),
+                                         "--user-id", std::to_string(firstUser_ + i),
                                          "--password-file", dir_ + "/pw" + n,
                                          "--plaza", plaza,
                                          "--web", web,
@@ -286,6 +287,7 @@ std::array<ClientRun, 4> MatchHarness::play(const MatchSpec& spec, const std::fu
         } else {
             args.insert(args.end(), {"--join-file", roomFile});
         }
+        if (!spec.servers[i].empty()) args.insert(args.end(), {"--servers", spec.servers[i]});
         if (withVoiceStore_) args.insert(args.end(), {"--voice", "--voice-url", voiceUrl()});
         args.insert(args.end(), spec.extraArgs[i].begin(), spec.extraArgs[i].end());
         runs[i].eventsPath = dir_ + "/c" + n + ".events";

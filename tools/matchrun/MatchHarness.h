@@ -32,6 +32,9 @@ struct MatchSpec {
     uint64_t seed = 7;
     double speed = 6;
     double timeLimit = 300;
+    // Per client: the room servers it knows ("id:host:port,...", in the order it tries
+    // them, instead of the plaza's list; empty: the plaza's list).
+    std::array<std::string, 4> servers;
     // Per client (index 0 creates): extra command-line arguments.
     std::array<std::vector<std::string>, 4> extraArgs;
     // Matches each client plays in one process, a new room each time (back to the lobby between).
@@ -55,6 +58,17 @@ public:
     // Before startServer: the room server relays only voice addresses of the web service's file
     // store, the plaza switches voice chat on, and every client gets the store's address.
     void withVoiceStore() { withVoiceStore_ = true; }
+    // Before startServer: the store at this address (an SQLite file or a PostgreSQL database
+    // several harnesses share) instead of a fresh file in the folder; the four users get ids
+    // from `firstUser` (game ids follow); `configure` adjusts the in-process server's options.
+    void useStore(const std::string& address, uint32_t firstUser) {
+        storeAddress_ = address;
+        firstUser_ = firstUser;
+    }
+    void configureServer(std::function<void(server::room::RoomServerOptions&)> configure) {
+        configure_ = std::move(configure);
+    }
+    uint32_t firstUser() const { return firstUser_; }
     // The servers on one fresh store: the room server's walls come from `seed`; tests may give
     // the first room's first walls.
     bool startServer(std::string* error, uint64_t seed, std::vector<server::game::Deal> firstDeals = {});
@@ -74,7 +88,7 @@ public:
     std::array<ClientRun, 4> play(const MatchSpec& spec, const std::function<void()>& progress = {});
 
     const std::string& dir() const { return dir_; }
-    std::string storePath() const { return dir_ + "/store.db"; }
+    std::string storePath() const { return storeAddress_.empty() ? dir_ + "/store.db" : storeAddress_; }
     server::room::RoomServer* server() { return server_.get(); }
     server::plaza::PlazaServer* plaza() { return plaza_.get(); }
     server::web::WebServer* web() { return web_.get(); }
@@ -88,6 +102,9 @@ private:
     bool spawnServer(std::string* error, uint64_t seed, uint16_t port);
 
     std::string dir_;
+    std::string storeAddress_;
+    uint32_t firstUser_ = kFirstUser;
+    std::function<void(server::room::RoomServerOptions&)> configure_;
     bool keep_ = false;
     std::unique_ptr<server::room::RoomServer> server_;
     std::unique_ptr<server::plaza::PlazaServer> plaza_;

@@ -2,10 +2,10 @@
 // list users. Passwords are read from a file or stdin, never from the command line
 // (where other users of the machine could see them).
 //
-//   mj_users --store PATH add --id 1001 --game-id 501001 --name NAME [--gender 1] [--face 1]
+//   mj_users --store FILE|postgresql://URL add --id 1001 --game-id 501001 --name NAME [--gender 1] [--face 1]
 //            [--cards 10] [--password-file FILE | --password-stdin]
-//   mj_users --store PATH cards --id 1001 --add 5
-//   mj_users --store PATH show --id 1001
+//   mj_users --store FILE|postgresql://URL cards --id 1001 --add 5
+//   mj_users --store FILE|postgresql://URL show --id 1001
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +21,10 @@ namespace {
 
 int usage() {
     fprintf(stderr,
-            "usage: mj_users --store PATH add --id N --game-id N --name TEXT [--gender 1|2] [--face N] [--cards N]\n"
+            "usage: mj_users --store FILE|postgresql://URL add --id N --game-id N --name TEXT [--gender 1|2] [--face N] [--cards N]\n"
             "                 (--password-file FILE | --password-stdin)\n"
-            "       mj_users --store PATH cards --id N --add DELTA\n"
-            "       mj_users --store PATH show --id N\n");
+            "       mj_users --store FILE|postgresql://URL cards --id N --add DELTA\n"
+            "       mj_users --store FILE|postgresql://URL show --id N\n");
     return 2;
 }
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::string err;
     auto db = store::Store::open(opt["--store"], &err);
     if (!db) {
-        fprintf(stderr, "mj_users: cannot open store %s: %s\n", opt["--store"].c_str(), err.c_str());
+        fprintf(stderr, "mj_users: cannot open store %s: %s\n", store::redactedAddress(opt["--store"]).c_str(), err.c_str());
         return 1;
     }
     const auto id = static_cast<uint32_t>(num(opt, "--id", 0));
