@@ -32,11 +32,14 @@
 #include "room/BQT_RoomClientRequest.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/room/WeChatBQT_LobbyScene.h"
+#include "session/BQT_AppData.h"
 #include "session/WeChatBQT_GameControl.h"
+#include "table/BQT_SceneLoader.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "tools/client/ChatScript.h"
 #include "tools/client/ClientOptions.h"
 #include "tools/client/LobbyBot.h"
+#include "tools/client/RecordsBot.h"
 #include "tools/client/ReplayExport.h"
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
@@ -214,12 +217,16 @@ int main(int argc, char** argv) {
     };
     LobbyBot lobbyBot(o, journal, roomToJoin);
     bool firstEntryAsked = false;
+    // After the last match: the history and a replay, when asked for.
+    std::unique_ptr<RecordsBot> records;
 
     using SteadyClock = std::chrono::steady_clock;
     const auto start = SteadyClock::now();
     auto last = start;
     bool roomWritten = false;
     bool capturedTable = false, capturedRound = false, capturedMatch = false;
+    bool capturedLoading = false, capturedChat = false;
+    double chatSeenAt = -1;
     double finishedAt = -1;
     double roundSeenAt = -1, matchSeenAt = -1;
     int exitCode = 0;
@@ -249,6 +256,19 @@ int main(int argc, char** argv) {
             bot->tick(clock.now());
         else
             lobbyBot.tick(clock.now());
+        if (records) {
+            records->tick(clock.now());
+            if (records->done()) {
+                if (records->failed()) exitCode = 1;
+                break;
+            }
+            if (std::chrono::duration<double>(nowReal - start).count() > o.timeLimit) {
+                journal.event("giving up on the records after %.0f s", o.timeLimit);
+                exitCode = 1;
+                break;
+            }
+            continue;
+        }
         WeChatBQT_LobbyScene* lobby = LobbyBot::lobby();
         if (journal.cardsBefore < 0 && BQT_NetwrokProcessCenter::GetInstance())
             journal.cardsBefore = lobbyBot.cardsOnEntry(match);
@@ -263,6 +283,17 @@ int main(int argc, char** argv) {
             if (!o.captures("table")) capturedTable = true;
             if (!o.captures("round")) capturedRound = true;
             if (!o.captures("match")) capturedMatch = true;
+            if (!o.captures("loading")) capturedLoading = true;
+            if (!o.captures("chat")) capturedChat = true;
+            // The launch's first picture.
+            if (!capturedLoading && scene)
+                capturedLoading = !eng::captureScreen(o.captureDir + "/" + o.name + "-loading.png").empty();
+            // The first chat bubble once it has been up a moment.
+            if (!capturedChat && table && journal.bubbles > 0) {
+                if (chatSeenAt < 0) chatSeenAt = clock.now();
+                if (clock.now() - chatSeenAt > 0.3)
+                    capturedChat = !eng::captureScreen(o.captureDir + "/" + o.name + "-chat.png").empty();
+            }
             if (!capturedTable && table && table->isInPlay() && journal.plays >= 6)
                 capturedTable = !eng::captureScreen(o.captureDir + "/" + o.name + "-table.png").empty();
             if (!capturedRound && scene && scene->seekByName(BQT_NetwrokProcessCenter::kRoundResultName)) {
@@ -282,6 +313,11 @@ int main(int argc, char** argv) {
         if (finishedAt >= 0 && lobby && lobby->timesEntered() > match) {
             if (lobbyBot.cardsOnEntry(match + 1) < 0 && clock.now() - finishedAt < 10.0) continue;
             journal.cardsAfter = lobbyBot.cardsOnEntry(match + 1);
+            if (match == o.matches && o.replayRound > 0) {
+                journal.event("match %d done, back in the lobby; now the history", match);
+                records = std::make_unique<RecordsBot>(o, journal);
+                continue;
+            }
             if (match == o.matches) break;
             writeSummary();
             journal.event("match %d done, back in the lobby; match %d next", match, match + 1);
