@@ -39,7 +39,7 @@ int usage() {
     fprintf(stderr,
             "usage: mj_soak N [--seed S] [--jobs J] [--speed X] [--restart-share K] [--out DIR] [--keep]\n"
             "       mj_soak --trial SEED [--speed X] [--restart-share K] [--out DIR]\n"
-            "  N trials (default jobs 3, speed x10, one trial in 4 restarts the room server)\n");
+            "  N trials (default 4 at a time, speed x20, one trial in 4 restarts the room server)\n");
     return 2;
 }
 
@@ -48,8 +48,8 @@ struct Options {
     uint64_t seed = 0;
     uint64_t trialSeed = 0;
     bool oneTrial = false;
-    int jobs = 3;
-    double speed = 10;
+    int jobs = 4;
+    double speed = 20;
     int restartShare = 4;
     std::string out;
     bool keep = false;
