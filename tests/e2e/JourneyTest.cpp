@@ -46,8 +46,9 @@ TEST_F(Journey, FromTheLoadingSceneToAReplayByASharedCode) {
     // Every stage, in the journey's order.
     const std::vector<std::string> stages = {
         "servers up",
-        "all four signed in, in the lobby",
+        "c1 signed in, in the lobby",
         "c1 created the room on the create screen",
+        "all four signed in, in the lobby",
         "c2..c4 typed the room number on the keypad",
         "all four seated at the table",
         "the first hand dealt",

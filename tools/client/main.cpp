@@ -313,8 +313,9 @@ int main(int argc, char** argv) {
         if (finishedAt >= 0 && lobby && lobby->timesEntered() > match) {
             if (lobbyBot.cardsOnEntry(match + 1) < 0 && clock.now() - finishedAt < 10.0) continue;
             journal.cardsAfter = lobbyBot.cardsOnEntry(match + 1);
+            journal.event("back in the lobby after match %d", match);
             if (match == o.matches && o.replayRound > 0) {
-                journal.event("match %d done, back in the lobby; now the history", match);
+                journal.event("now the history");
                 records = std::make_unique<RecordsBot>(o, journal);
                 continue;
             }

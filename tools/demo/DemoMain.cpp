@@ -64,7 +64,7 @@ private:
         if (startsWith(l, "signed in") || startsWith(l, "I typed room") || startsWith(l, "I create the room") ||
             startsWith(l, "records:") || startsWith(l, "alert") || startsWith(l, "voice played") ||
             startsWith(l, "back in the lobby") || startsWith(l, "outcome ") || startsWith(l, "giving up") ||
-            startsWith(l, "match 1 done"))
+            startsWith(l, "now the history"))
             return true;
         if (startsWith(l, "bubble chair") || startsWith(l, "horn chair")) return hands_;
         if (!hands_) return false;
@@ -178,15 +178,16 @@ int main(int argc, char** argv) {
                                         Progress("c3", out + "/c3.events", false),
                                         Progress("c4", out + "/c4.events", false)};
     std::vector<Stage> stages = {
-        {"all four signed in, in the lobby", {0, 1, 2, 3}, "signed in"},
+        {"c1 signed in, in the lobby", {0}, "signed in"},
         {"c1 created the room on the create screen", {0}, "I create the room"},
+        {"all four signed in, in the lobby", {0, 1, 2, 3}, "signed in"},
         {"c2..c4 typed the room number on the keypad", {1, 2, 3}, "I typed room"},
         {"all four seated at the table", {0, 1, 2, 3}, "room "},
         {"the first hand dealt", {0, 1, 2, 3}, "hand 1 starts"},
         {"the chat reached every table", {0, 1, 2, 3}, "bubble chair"},
         {"the voice message played at every table", {0, 1, 2, 3}, "voice played"},
         {"the match result shown", {0, 1, 2, 3}, "match result shown"},
-        {"all four back in the lobby", {0, 1, 2, 3}, "outcome "},
+        {"all four back in the lobby", {0, 1, 2, 3}, "back in the lobby after match"},
         {"c1 opened the history", {0}, "records: the history lists"},
         {"c1 shared a playback code", {0}, "records: I shared round"},
         {"c1 replayed the round to its end", {0}, "records: replay of round"},
