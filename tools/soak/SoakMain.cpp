@@ -209,8 +209,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     printf("\nsoak: %d trials, %d passed, %d failed", finished, passed, finished - passed);
     for (const auto& [kind, n] : failedByKind) printf("; %s %d", kind.c_str(), n);
-    printf("\n  %d connections cut (%d hands ended first), %d room server restarts\n", cuts, finished - cuts,
-           restarts);
+    printf("\n  %d connections cut (in %d trials the hand ended before its cut), %d room server restarts\n", cuts,
+           finished - cuts, restarts);
     if (!failures.empty()) {
         printf("  failed seeds:");
         for (const auto& f : failures) printf(" %s", f.c_str());
