@@ -1,5 +1,6 @@
 #include "tools/client/RecordsBot.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/ui/WaitingLayer.h"
@@ -107,7 +108,20 @@ std::string RecordsBot::compare(const BQT_Replay* r) const {
     std::string diff;
     if (v.tilesLeft != seen->tilesLeft)
         diff += "tiles left " + std::to_string(v.tilesLeft) + " against " + std::to_string(seen->tilesLeft) + "; ";
+    // A hand won on a discard: the table leaves the winning tile at the end of its giver's
+    // discards, the replay's last picture does not show it. That one tile is the only
+    // difference allowed.
+    bool winningDiscardSkipped = false;
     for (size_t c = 0; c < 4; ++c) {
+        const auto& shown = seen->discards[c];
+        if (!winningDiscardSkipped && seen->winner != 0xFFFF && c != seen->winner && !shown.empty() &&
+            v.byChair[c].discards.size() + 1 == shown.size() &&
+            std::equal(v.byChair[c].discards.begin(), v.byChair[c].discards.end(), shown.begin())) {
+            winningDiscardSkipped = true;
+            journal_.event("records: the replay ends without the winning discard %02x of chair %zu that the table shows",
+                           shown.back(), c);
+            continue;
+        }
         if (v.byChair[c].discards != seen->discards[c])
             diff += "chair " + std::to_string(c) + " discards " + tiles(v.byChair[c].discards) + " against " +
                     tiles(seen->discards[c]) + "; ";
