@@ -34,12 +34,14 @@ const char* clientUsage() {
            "                 [--servers ID:HOST:PORT,...]\n"
            "                 [--name NAME] [--writable DIR] [--res-root DIR]\n"
            "                 [--room-file FILE] [--log FILE] [--events FILE] [--summary FILE] [--capture-dir DIR]\n"
-           "                 [--capture-screens login,lobby,create,join,table,round,match]\n"
+           "                 [--capture-screens loading,login,lobby,create,join,table,chat,round,match,\n"
+           "                                    history,rounds,replay,code,codereplay]\n"
            "                 [--speed X] [--time-limit SECONDS] [--seed N] [--dissolve-in-hand K] [--refuse-votes]\n"
            "                 [--drop-at-hand K | --silence-at-hand K] [--drop-after-plays N]\n"
            "                 [--sound] [--voice-language 0|1] [--start-delay SECONDS] [--matches N]\n"
            "                 [--reenter N]\n"
            "                 [--voice] [--voice-url URL] [--chat PLAN]\n"
+           "                 [--replay-round K [--share-code-file FILE | --replay-code-file FILE]]\n"
            "  RULE: ci=0|1,hands=4|8,honour=0|1,gang=1..3,cibase=5..10,zimo=gang+1..5\n"
            "  PLAN: steps split by ';': phrase:K emoji:N text:S longtext:N voice:SECONDS badvoice:URL "
            "flood:N\n"
@@ -205,10 +207,23 @@ bool parseClientOptions(int argc, char** argv, ClientOptions* o, std::string* er
         else if (a == "--chat")
             o->chatPlan = s;
         else if (a == "--reenter" && toNumber(s, 0, 20, &v)) o->reenter = static_cast<int>(v);
+        else if (a == "--replay-round" && toNumber(s, 1, 16, &v)) o->replayRound = static_cast<int>(v);
+        else if (a == "--share-code-file")
+            o->shareCodeFile = s;
+        else if (a == "--replay-code-file")
+            o->replayCodeFile = s;
         else {
             *error = "unknown or bad option " + a + " " + s;
             return false;
         }
+    }
+    if (!o->shareCodeFile.empty() && !o->replayCodeFile.empty()) {
+        *error = "--share-code-file and --replay-code-file exclude each other";
+        return false;
+    }
+    if ((!o->shareCodeFile.empty() || !o->replayCodeFile.empty()) && o->replayRound == 0) {
+        *error = "--share-code-file and --replay-code-file need --replay-round";
+        return false;
     }
     if (!o->deepLinkRoom.empty() && o->matches > 1) {
         *error = "a deep link joins one room: --room plays one match";

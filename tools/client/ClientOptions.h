@@ -50,7 +50,8 @@ struct ClientOptions {
     std::string eventsFile;   // one line per table event
     std::string summaryFile;  // the match as JSON at the end
     std::string captureDir;   // screen captures of the screens and the table
-    // Which screens are captured (login, lobby, create, join, table, round, match); empty: all.
+    // Which screens are captured (loading, login, lobby, create, join, table, chat, round, match,
+    // history, rounds, replay, code, codereplay); empty: all.
     std::vector<std::string> captureScreens;
     bool captures(const std::string& screen) const;
     double speed = 1.0;       // virtual seconds per real second
@@ -82,6 +83,14 @@ struct ClientOptions {
     // A player who finds himself back in the lobby before his match is over (the server went
     // away) enters his room again by its number, as often as this.
     int reenter = 0;
+    // After the last match, back in the lobby: open the history and replay this round of the
+    // newest match to its end, checking it against what the table showed (0: no replay).
+    int replayRound = 0;
+    // Also share that round's playback code and write it to this file.
+    std::string shareCodeFile;
+    // Or replay by the playback code another player wrote to this file, through the history's
+    // code entry, instead of from the round list.
+    std::string replayCodeFile;
 };
 
 // Parses argv; on error returns false and sets *error (the usage text is in usage()).

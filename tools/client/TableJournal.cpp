@@ -58,6 +58,8 @@ void TableJournal::newMatch() {
     plays = 0;
     claims = 0;
     cardsBefore = cardsAfter = -1;
+    bubbles = 0;
+    replays.clear();
 }
 
 bool TableJournal::writeSummary(const std::string& path) const {
@@ -89,6 +91,27 @@ bool TableJournal::writeSummary(const std::string& path) const {
     w.Double(realSeconds);
     w.Key("maxRssKb");
     w.Int64(maxRssKb);
+    w.Key("bubbles");
+    w.Int(bubbles);
+    w.Key("replays");
+    w.StartArray();
+    for (const auto& r : replays) {
+        w.StartObject();
+        w.Key("round");
+        w.Int(r.round);
+        w.Key("via");
+        w.String(r.via.c_str());
+        w.Key("steps");
+        w.Int(r.steps);
+        w.Key("endMarker");
+        w.Bool(r.endMarker);
+        w.Key("matches");
+        w.Bool(r.matches);
+        w.Key("detail");
+        w.String(r.detail.c_str());
+        w.EndObject();
+    }
+    w.EndArray();
     w.Key("hands");
     w.StartArray();
     for (const auto& h : hands) {

@@ -20,6 +20,16 @@ struct JournalHand {
     uint8_t ciTile = 0;
 };
 
+// A round replayed from the history after the match, checked against the table's last picture.
+struct JournalReplay {
+    int round = 0;
+    std::string via;     // "list" (the round list) or "code" (a shared playback code)
+    int steps = 0;
+    bool endMarker = false;
+    bool matches = false;
+    std::string detail;  // what differed, or why the replay did not run
+};
+
 struct JournalPlayer {
     uint32_t userId = 0;
     std::string name;
@@ -50,6 +60,8 @@ public:
     uint32_t userId = 0;   // who signed in
     int cardsBefore = -1;  // the room cards the lobby showed before this match
     int cardsAfter = -1;   // and after it, back in the lobby
+    int bubbles = 0;       // chat bubbles and horns seen at the table
+    std::vector<JournalReplay> replays;
 
     bool writeSummary(const std::string& path) const;
     // Forgets the match just played (the events file goes on), for the next one.

@@ -40,6 +40,7 @@
 #include "tools/client/ChatScript.h"
 #include "tools/client/ClientOptions.h"
 #include "tools/client/LobbyBot.h"
+#include "tools/client/RecordsBot.h"
 #include "tools/client/ReplayExport.h"
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
@@ -218,12 +219,16 @@ int main(int argc, char** argv) {
     LobbyBot lobbyBot(o, journal, roomToJoin);
     bool firstEntryAsked = false;
     bool serversReplaced = false;
+    // After the last match: the history and a replay, when asked for.
+    std::unique_ptr<RecordsBot> records;
 
     using SteadyClock = std::chrono::steady_clock;
     const auto start = SteadyClock::now();
     auto last = start;
     bool roomWritten = false;
     bool capturedTable = false, capturedRound = false, capturedMatch = false;
+    bool capturedLoading = false, capturedChat = false;
+    double chatSeenAt = -1;
     double finishedAt = -1;
     double roundSeenAt = -1, matchSeenAt = -1;
     int exitCode = 0;
@@ -269,6 +274,19 @@ int main(int argc, char** argv) {
             bot->tick(clock.now());
         else
             lobbyBot.tick(clock.now());
+        if (records) {
+            records->tick(clock.now());
+            if (records->done()) {
+                if (records->failed()) exitCode = 1;
+                break;
+            }
+            if (std::chrono::duration<double>(nowReal - start).count() > o.timeLimit) {
+                journal.event("giving up on the records after %.0f s", o.timeLimit);
+                exitCode = 1;
+                break;
+            }
+            continue;
+        }
         WeChatBQT_LobbyScene* lobby = LobbyBot::lobby();
         if (journal.cardsBefore < 0 && BQT_NetwrokProcessCenter::GetInstance())
             journal.cardsBefore = lobbyBot.cardsOnEntry(match);
@@ -283,6 +301,17 @@ int main(int argc, char** argv) {
             if (!o.captures("table")) capturedTable = true;
             if (!o.captures("round")) capturedRound = true;
             if (!o.captures("match")) capturedMatch = true;
+            if (!o.captures("loading")) capturedLoading = true;
+            if (!o.captures("chat")) capturedChat = true;
+            // The launch's first picture.
+            if (!capturedLoading && scene)
+                capturedLoading = !eng::captureScreen(o.captureDir + "/" + o.name + "-loading.png").empty();
+            // The first chat bubble once it has been up a moment.
+            if (!capturedChat && table && journal.bubbles > 0) {
+                if (chatSeenAt < 0) chatSeenAt = clock.now();
+                if (clock.now() - chatSeenAt > 0.3)
+                    capturedChat = !eng::captureScreen(o.captureDir + "/" + o.name + "-chat.png").empty();
+            }
             if (!capturedTable && table && table->isInPlay() && journal.plays >= 6)
                 capturedTable = !eng::captureScreen(o.captureDir + "/" + o.name + "-table.png").empty();
             if (!capturedRound && scene && scene->seekByName(BQT_NetwrokProcessCenter::kRoundResultName)) {
@@ -302,6 +331,12 @@ int main(int argc, char** argv) {
         if (finishedAt >= 0 && lobby && lobby->timesEntered() > match) {
             if (lobbyBot.cardsOnEntry(match + 1) < 0 && clock.now() - finishedAt < 10.0) continue;
             journal.cardsAfter = lobbyBot.cardsOnEntry(match + 1);
+            journal.event("back in the lobby after match %d", match);
+            if (match == o.matches && o.replayRound > 0) {
+                journal.event("now the history");
+                records = std::make_unique<RecordsBot>(o, journal);
+                continue;
+            }
             if (match == o.matches) break;
             writeSummary();
             journal.event("match %d done, back in the lobby; match %d next", match, match + 1);

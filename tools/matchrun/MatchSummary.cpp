@@ -39,6 +39,20 @@ MatchSummary MatchSummary::parse(const std::string& json) {
     m.cardsAfter = d.HasMember("cardsAfter") ? static_cast<int>(num("cardsAfter")) : -1;
     m.realSeconds = num("realSeconds");
     m.maxRssKb = static_cast<long>(num("maxRssKb"));
+    m.bubbles = static_cast<int>(num("bubbles"));
+    if (d.HasMember("replays") && d["replays"].IsArray()) {
+        for (const auto& r : d["replays"].GetArray()) {
+            if (!r.IsObject()) continue;
+            SummaryReplay sr;
+            if (r.HasMember("round") && r["round"].IsInt()) sr.round = r["round"].GetInt();
+            if (r.HasMember("via") && r["via"].IsString()) sr.via = r["via"].GetString();
+            if (r.HasMember("steps") && r["steps"].IsInt()) sr.steps = r["steps"].GetInt();
+            sr.endMarker = r.HasMember("endMarker") && r["endMarker"].IsBool() && r["endMarker"].GetBool();
+            sr.matches = r.HasMember("matches") && r["matches"].IsBool() && r["matches"].GetBool();
+            if (r.HasMember("detail") && r["detail"].IsString()) sr.detail = r["detail"].GetString();
+            m.replays.push_back(std::move(sr));
+        }
+    }
     for (const auto& h : d["hands"].GetArray()) {
         SummaryHand sh;
         sh.number = h["number"].GetInt();

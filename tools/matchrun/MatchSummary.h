@@ -24,6 +24,15 @@ struct SummaryPlayer {
     std::array<int, 6> counters{};  // total, ming ci, an ci, pi ci, self-draw, bao ci
 };
 
+struct SummaryReplay {
+    int round = 0;
+    std::string via;  // "list" or "code"
+    int steps = 0;
+    bool endMarker = false;
+    bool matches = false;
+    std::string detail;
+};
+
 struct MatchSummary {
     bool ok = false;
     std::string outcome = "no summary";
@@ -37,6 +46,8 @@ struct MatchSummary {
     int cardsAfter = -1;   // and after it
     double realSeconds = 0;
     long maxRssKb = 0;
+    int bubbles = 0;  // chat bubbles and horns the table showed
+    std::vector<SummaryReplay> replays;  // rounds replayed from the history afterwards
     std::vector<SummaryHand> hands;
     std::array<SummaryPlayer, 4> players;
 
