@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/server_web/SoapFuzz.h"
+#include "fuzz/server_web/WebServiceFuzz.h"
+#include "fuzz/server_web/WebSettingsFuzz.h"
 #include "tests/server_web/SoapTestClient.h"
 
 namespace server::web::test {
@@ -47,6 +53,51 @@ TEST(WebFuzzSmoke, EnvelopesMutatedAndRandom) {
         for (char& c : s) c = static_cast<char>(rng());
         EXPECT_EQ(run(s), 0);
     }
+}
+
+std::vector<std::string> seeds(const std::string& target) {
+    const char* src = std::getenv("MJ_SOURCE_DIR");
+    const std::filesystem::path dir = std::filesystem::path(src ? src : ".") / "fuzz/seeds" / target;
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::ifstream f(e.path(), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        out.push_back(s.str());
+    }
+    return out;
+}
+
+using Entry = int (*)(const std::uint8_t*, std::size_t);
+
+// Every seed, cut short at a few lengths, and seeded random byte edits of it.
+void seedsCutsAndMutations(const std::string& target, Entry entry, int mutations) {
+    const auto all = seeds(target);
+    ASSERT_FALSE(all.empty()) << "no seeds for " << target;
+    std::mt19937 rng(11);
+    auto one = [&](const std::string& s) {
+        EXPECT_EQ(entry(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 0);
+    };
+    for (const std::string& seed : all) {
+        one(seed);
+        for (size_t n = 0; n < seed.size(); n += 1 + seed.size() / 8) one(seed.substr(0, n));
+        for (int i = 0; i < mutations; ++i) {
+            std::string m = seed;
+            const int edits = 1 + static_cast<int>(rng() % 6);
+            for (int e = 0; e < edits && !m.empty(); ++e) m[rng() % m.size()] = static_cast<char>(rng());
+            one(m);
+        }
+    }
+}
+
+TEST(WebFuzzSmoke, ServiceProgramsFromTheSeeds) {
+    EXPECT_EQ(webServiceFuzzOne(nullptr, 0), 0);
+    seedsCutsAndMutations("fuzz_web_service", webServiceFuzzOne, 40);
+}
+
+TEST(WebFuzzSmoke, SettingsFilesFromTheSeeds) {
+    EXPECT_EQ(webSettingsFuzzOne(nullptr, 0), 0);
+    seedsCutsAndMutations("fuzz_web_settings", webSettingsFuzzOne, 300);
 }
 
 }  // namespace
