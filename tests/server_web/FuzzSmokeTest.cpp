@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml2.h>
+
 #include "fuzz/server_web/SoapFuzz.h"
 #include "fuzz/server_web/WebServiceFuzz.h"
 #include "fuzz/server_web/WebSettingsFuzz.h"
+#include "server/web/SoapResponse.h"
 #include "tests/server_web/SoapTestClient.h"
 
 namespace server::web::test {
@@ -88,6 +91,24 @@ void seedsCutsAndMutations(const std::string& target, Entry entry, int mutations
             one(m);
         }
     }
+}
+
+// Line ends in a result come back out of the answer as they went in, whatever their order (the
+// XML reader merges "\n\r" into one line feed when the CR is written raw).
+TEST(WebFuzzSmoke, LineEndsInAResultSurviveTheAnswer) {
+    const std::string text = "a\n\r\r\rb\r\nc\rd&\r<e>\x0b";
+    const std::string answer = soap::resultEnvelope("GetBindMode", "http://tempuri.org/", text);
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    ASSERT_EQ(doc.Parse(answer.data(), answer.size()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* e = doc.FirstChildElement();
+    for (int i = 0; i < 3 && e; ++i) e = e->FirstChildElement();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->GetText(), nullptr);
+    EXPECT_EQ(std::string(e->GetText()), "a\n\r\r\rb\r\nc\rd&\r<e>");
+}
+
+TEST(WebFuzzSmoke, EnvelopeSeeds) {
+    seedsCutsAndMutations("fuzz_soap_envelope", soapEnvelopeFuzzOne, 200);
 }
 
 TEST(WebFuzzSmoke, ServiceProgramsFromTheSeeds) {
