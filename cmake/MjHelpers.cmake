@@ -18,6 +18,11 @@ function(mj_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(MJ_GTEST_PCH)
+    # GoogleTest's headers parsed once per test binary rather than once per source (a binary of
+    # its own each: the libraries' flags differ from binary to binary).
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   if(NOT MJ_TEST_PER_CASE)
     # One entry for the whole binary, labelled by its kind, so that a sanitizer run pays for one
     # process per binary (and no discovery run after every link).
