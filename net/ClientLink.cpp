@@ -105,7 +105,11 @@ size_t ClientLink::pendingSendPackets() const {
 
 void ClientLink::toMainThread(void (*call)(ClientLink&)) {
     std::shared_ptr<LifeToken> token = life_;
-    scheduler_->performFunctionInMainThread([token, call] {
+    // The socket thread can outlive the director that made this link (shutdown): then there is
+    // no main thread left to tell.
+    eng::Scheduler* s = scheduler();
+    if (!s) return;
+    s->performFunctionInMainThread([token, call] {
         ClientLink* self = token->self;
         if (!self) return;
         eng::RefPtr<ClientLink> keep(self);

@@ -20,6 +20,8 @@ bool readPair(const rapidjson::Value& v, float& a, float& b) {
     b = v[1].GetFloat();
     return true;
 }
+// Far more frames than any picture is cut into.
+constexpr int kMaxGridFrames = 4096;
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
@@ -55,7 +57,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     if (doc.HasMember("frames") && doc["frames"].IsObject()) {
         for (auto& m : doc["frames"].GetObject()) {
             const auto& r = m.value;
-            if (!r.IsArray() || r.Size() != 4) {
+            if (!r.IsArray() || r.Size() != 4 || !r[0].IsNumber() || !r[1].IsNumber() || !r[2].IsNumber() ||
+                !r[3].IsNumber()) {
                 ENG_LOGW("atlas %s: frame %s needs [x, y, w, h]", atlasFile.c_str(), m.name.GetString());
                 continue;
             }
@@ -93,6 +96,12 @@ std::vector<std::string> SpriteFrameCache::addSpriteFramesWithGrid(const std::st
     std::vector<std::string> names;
     Texture2D* tex = TextureCache::getInstance()->addImage(picture);
     if (!tex || count <= 0 || cell.width <= 0 || cell.height <= 0) return names;
+    // A broken atlas must not make the cache name frames without end.
+    if (count > kMaxGridFrames) {
+        ENG_LOGW("grid %s in %s: %d frames, only the first %d kept", prefix.c_str(), picture.c_str(), count,
+                 kMaxGridFrames);
+        count = kMaxGridFrames;
+    }
     const float sx = step.x > 0 ? step.x : cell.width;
     const float sy = step.y > 0 ? step.y : cell.height;
     const int cols = columns > 0 ? columns : count;

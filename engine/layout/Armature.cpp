@@ -55,7 +55,8 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
         }
         ArmatureData data;
         data.name = a["name"].GetString();
-        if (a.HasMember("size") && a["size"].IsArray() && a["size"].Size() == 2)
+        if (a.HasMember("size") && a["size"].IsArray() && a["size"].Size() == 2 && a["size"][0].IsNumber() &&
+            a["size"][1].IsNumber())
             data.size = Size(a["size"][0].GetFloat(), a["size"][1].GetFloat());
         if (a.HasMember("movements") && a["movements"].IsArray()) {
             for (auto& m : a["movements"].GetArray()) {

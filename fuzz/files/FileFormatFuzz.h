@@ -1,7 +1,8 @@
 #pragma once
 // libFuzzer-style entries over the files the client reads at start-up and on every screen: the
-// data tables (DTBL), the tile slot table (XML), the layouts (JSON under the .csb names), and the
-// settings files (the configuration and kit settings XML, the stored settings JSON). Besides the
+// data tables (DTBL), the tile slot table (XML), the layouts (JSON under the .csb names), the
+// settings files (the configuration and kit settings XML, the stored settings JSON), and the
+// resources and records read back (animations, atlases, WAV files, JSON-lines records). Besides the
 // sanitizers' checks each aborts when a reader reports success for something it could not have
 // read, or when what it read breaks its own limits. Shared by the fuzz targets and a smoke test.
 
@@ -15,5 +16,9 @@ int dataTableOne(const uint8_t* data, size_t size);  // first byte picks the tab
 int slotTableOne(const uint8_t* data, size_t size);
 int layoutOne(const uint8_t* data, size_t size);
 int settingsOne(const uint8_t* data, size_t size);   // first byte picks the file
+// The other files the client reads back: animation (armature) files, sprite atlases (over a
+// 64 x 64 picture "fuzz_atlas.png" in the same folder), WAV voice messages and the desktop
+// stand-ins' JSON-lines records. The first byte picks the reader.
+int resourceOne(const uint8_t* data, size_t size);
 
 }  // namespace filefuzz

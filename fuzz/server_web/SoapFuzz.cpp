@@ -20,18 +20,13 @@ namespace {
     std::abort();
 }
 
-// What an XML reader gives back for a text: line ends normalised, the characters XML cannot
-// carry gone.
+// What an XML reader gives back for a text the writer escaped: the characters XML cannot carry
+// are gone (a CR is written as a character reference, so it comes back as it was).
 std::string asRead(const std::string& s) {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        } else if (c >= 0x20 || c == '\t' || c == '\n') {
-            out += s[i];
-        }
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += ch;
     }
     return out;
 }
@@ -69,7 +64,16 @@ int soapEnvelopeFuzzOne(const std::uint8_t* data, std::size_t size) {
         const std::string answer = soap::resultEnvelope(op ? std::string(op->method) : std::string("GetBindMode"), ns, joined);
         std::string back;
         if (!resultOf(answer, &back)) fail("an answer is not well-formed");
-        if (back != asRead(joined)) fail("a text did not come back out of its answer");
+        if (back != asRead(joined)) {
+            std::fprintf(stderr, "text:");
+            for (unsigned char c : joined) std::fprintf(stderr, " %02x", c);
+            std::fprintf(stderr, "\nwrote:");
+            for (unsigned char c : asRead(joined)) std::fprintf(stderr, " %02x", c);
+            std::fprintf(stderr, "\nread: ");
+            for (unsigned char c : back) std::fprintf(stderr, " %02x", c);
+            std::fprintf(stderr, "\n");
+            fail("a text did not come back out of its answer");
+        }
     } else if (fault.text.empty()) {
         fail("a refusal without a reason");
     }

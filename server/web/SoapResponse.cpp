@@ -29,8 +29,12 @@ std::string escape(std::string_view text, bool attribute) {
             case '"':
                 out += attribute ? "&quot;" : "\"";
                 break;
+            case '\r':
+                // A reader turns a raw CR into a line feed (and some readers merge LF CR into one).
+                out += "&#13;";
+                break;
             default:
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;  // not allowed in XML 1.0
+                if (c < 0x20 && c != '\t' && c != '\n') break;  // not allowed in XML 1.0
                 out += ch;
         }
     }

@@ -8,8 +8,8 @@
 
 namespace server::web::soap {
 
-// "&", "<", ">" (and, for attribute values, '"') as entities; characters XML 1.0 cannot carry
-// are left out.
+// "&", "<", ">" (and, for attribute values, '"') as entities, CR as a character reference (so
+// that line-end handling leaves it as it was); characters XML 1.0 cannot carry are left out.
 std::string escape(std::string_view text, bool attribute = false);
 
 // The answer envelope: the body's first element is the response, whose first element is the

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Files, FileFuzzSmoke,
                          ::testing::Values(Target{"fuzz_dtbl", filefuzz::dataTableOne, 7},
                                            Target{"fuzz_slot_xml", filefuzz::slotTableOne, 97},
                                            Target{"fuzz_layout", filefuzz::layoutOne, 61},
-                                           Target{"fuzz_settings", filefuzz::settingsOne, 13}),
+                                           Target{"fuzz_settings", filefuzz::settingsOne, 13},
+                                           Target{"fuzz_resources", filefuzz::resourceOne, 53}),
                          [](const auto& info) { return std::string(info.param.name + 5); });
 
 }  // namespace

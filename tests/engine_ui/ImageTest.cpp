@@ -2,6 +2,7 @@
 #include "engine/image/Image.h"
 #include "engine/image/SpriteFrame.h"
 #include "engine/image/Texture2D.h"
+#include "engine/layout/Armature.h"
 #include "engine/ui/Sprite.h"
 
 using namespace eng;
@@ -99,4 +100,34 @@ TEST_F(ImageTest, AtlasFileNamesFramesAndGrids) {
     writeFile("broken.plist", R"({"frames": {}})");
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("broken.plist"));
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("none.plist"));
+}
+
+// Broken descriptions the fuzz target found: values of the wrong type are skipped (not read as
+// numbers), and a grid's frame count is bounded.
+TEST_F(ImageTest, AtlasSkipsFramesThatAreNotNumbersAndBoundsGrids) {
+    writeSolidPng("Broken.png", 16, 16, WHITE);
+    writeFile("Broken.plist", R"({"texture": "Broken.png",
+        "frames": {"good": [0, 0, 4, 4], "text": ["x", 0, 4, 4], "null": [0, null, 4, 4]},
+        "grids": [{"prefix": "many_", "cell": [1, 1], "count": 2000000000}]})");
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Broken.plist"));
+    auto* frames = SpriteFrameCache::getInstance();
+    ASSERT_NE(frames->getSpriteFrameByName("good"), nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("good")->getRect(), Rect(0, 0, 4, 4));
+    EXPECT_EQ(frames->getSpriteFrameByName("text"), nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("null"), nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("many_4095"), nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("many_4096"), nullptr);
+}
+
+TEST_F(ImageTest, ArmatureSizeThatIsNotNumbersIsLeftOut) {
+    writeFile("Odd.ExportJson", R"({"armatures": [{"name": "Odd", "size": ["x", 40]},
+        {"name": "Even", "size": [30, 20]}]})");
+    auto* m = ArmatureDataManager::getInstance();
+    ASSERT_TRUE(m->addArmatureFileInfo("Odd.ExportJson"));
+    ASSERT_NE(m->getArmatureData("Odd"), nullptr);
+    EXPECT_EQ(m->getArmatureData("Odd")->size, Size());
+    ASSERT_NE(m->getArmatureData("Even"), nullptr);
+    EXPECT_EQ(m->getArmatureData("Even")->size, Size(30, 20));
+    m->removeArmatureData("Odd");
+    m->removeArmatureData("Even");
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/net/StreamFuzz.h"
 #include "net/codec/ClientCodec.h"
 #include "net/server/ServerCodec.h"
@@ -47,4 +48,12 @@ TEST(NetStreamFuzz, RawServerStreamsAfterAValidFirstPacket) {
         }
         ASSERT_EQ(netStreamFuzzOne(in.data(), in.size()), 0) << "iteration " << iter;
     }
+}
+
+// The seeds kept from the long fuzz runs, their cuts and mutations.
+TEST(NetStreamFuzzSeeds, SeedsCutsAndMutations) {
+    const size_t seeds = fuzzseeds::forEach("fuzz_stream", 100, [](const uint8_t* data, size_t size) {
+        EXPECT_EQ(netStreamFuzzOne(data, size), 0);
+    });
+    EXPECT_GT(seeds, 0u);
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/plaza/PlazaStreamFuzz.h"
 #include "plaza/wire/PlazaRecords.h"
 
@@ -77,3 +78,11 @@ TEST(PlazaStreamFuzz, WellFormedAnswersThroughTheTransport) {
 }
 
 }  // namespace
+
+// The seeds kept from the long fuzz runs, their cuts and mutations.
+TEST(PlazaStreamFuzzSeeds, SeedsCutsAndMutations) {
+    const size_t seeds = fuzzseeds::forEach("fuzz_plaza_stream", 60, [](const uint8_t* data, size_t size) {
+        EXPECT_EQ(plazaStreamFuzzOne(data, size), 0);
+    });
+    EXPECT_GT(seeds, 0u);
+}

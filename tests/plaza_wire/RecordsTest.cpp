@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plaza/wire/PlazaRecords.h"
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/plaza_wire/PlazaWireFuzz.h"
 #include "tests/room_wire/WireTestUtil.h"
 
@@ -214,4 +215,12 @@ TEST(PlazaWireFuzzEntry, EveryRecordWithShortAndRandomBodies) {
         for (auto& b : in) b = static_cast<uint8_t>(rng());
         EXPECT_EQ(plazaWireFuzzOne(in.data(), in.size()), 0);
     }
+}
+
+// The seeds kept from the long fuzz runs, their cuts and mutations.
+TEST(PlazaWireFuzzSeeds, SeedsCutsAndMutations) {
+    const size_t seeds = fuzzseeds::forEach("fuzz_plaza_wire", 200, [](const uint8_t* data, size_t size) {
+        EXPECT_EQ(plazaWireFuzzOne(data, size), 0);
+    });
+    EXPECT_GT(seeds, 0u);
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/room/RoomDispatchFuzz.h"
 
 namespace {
@@ -67,3 +68,11 @@ TEST(RoomDispatchFuzz, RandomInputs) {
 }
 
 }  // namespace
+
+// The seeds kept from the long fuzz runs, their cuts and mutations.
+TEST(RoomDispatchFuzzSeeds, SeedsCutsAndMutations) {
+    const size_t seeds = fuzzseeds::forEach("fuzz_room_dispatch", 60, [](const uint8_t* data, size_t size) {
+        EXPECT_EQ(roomDispatchFuzzOne(data, size), 0);
+    });
+    EXPECT_GT(seeds, 0u);
+}

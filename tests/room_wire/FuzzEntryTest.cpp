@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "room/wire/RoomMessages.h"
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/room_wire/RoomWireFuzz.h"
 
 using namespace room::wire;
@@ -67,4 +68,12 @@ TEST(RoomWireFuzzEntry, WellFormedVariableBodies) {
     };
     for (const auto& b : bodies)
         for (size_t sel = 0; sel < count; ++sel) EXPECT_EQ(fuzzExact(static_cast<uint8_t>(sel), b), 0);
+}
+
+// The seeds kept from the long fuzz runs, their cuts and mutations.
+TEST(RoomWireFuzzSeeds, SeedsCutsAndMutations) {
+    const size_t seeds = fuzzseeds::forEach("fuzz_room_wire", 200, [](const uint8_t* data, size_t size) {
+        EXPECT_EQ(roomWireFuzzOne(data, size), 0);
+    });
+    EXPECT_GT(seeds, 0u);
 }

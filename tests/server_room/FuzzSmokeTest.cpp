@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/server_room/RoomServiceFuzz.h"
 
 namespace server::room {
@@ -100,3 +101,11 @@ TEST(ServerRoomFuzzSmoke, ProgramsThatRestartTheServer) {
 
 }  // namespace
 }  // namespace server::room
+
+// The seeds kept from the long fuzz runs, their cuts and mutations.
+TEST(RoomServiceFuzzSeeds, SeedsCutsAndMutations) {
+    const size_t seeds = fuzzseeds::forEach("fuzz_room_service", 20, [](const uint8_t* data, size_t size) {
+        EXPECT_EQ(server::room::roomServiceFuzzOne(data, size), 0);
+    });
+    EXPECT_GT(seeds, 0u);
+}
