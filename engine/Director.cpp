@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include <mutex>
+
 #include "engine/ActionManager.h"
 #include "engine/Clock.h"
 #include "engine/EventDispatcher.h"
@@ -15,12 +17,19 @@ namespace eng {
 
 namespace {
 Director* g_director = nullptr;
+// Held while another thread posts to the director's scheduler and while the director is taken
+// away, so that a post never reaches a scheduler being destroyed.
+std::mutex g_postMutex;
 // The action manager runs before every other per-frame update.
 constexpr int kActionManagerPriority = -1000000;
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
+    if (!g_director) {
+        Director* made = new Director();
+        std::lock_guard<std::mutex> lock(g_postMutex);
+        g_director = made;
+    }
     return g_director;
 }
 
@@ -30,8 +39,20 @@ void Director::destroyInstance() {
     if (!g_director) return;
     // The HTTP worker hands its completions to this director's scheduler: it stops first.
     HttpClient::destroyInstance();
-    delete g_director;
-    g_director = nullptr;
+    Director* gone = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_postMutex);
+        gone = g_director;
+        g_director = nullptr;
+    }
+    delete gone;
+}
+
+bool Director::postToMainThread(Scheduler* expected, std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    if (!g_director || !expected || g_director->getScheduler() != expected) return false;
+    expected->performFunctionInMainThread(std::move(fn));
+    return true;
 }
 
 Director::Director()

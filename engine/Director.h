@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The director owns the frame: scene stack, scheduler, actions, events, the
 // notification node and the clock the main loop takes its time from.
 
@@ -23,6 +24,10 @@ public:
     static Director* peekInstance();
     // Tears everything down: scenes, the notification node, timers, actions, listeners.
     static void destroyInstance();
+    // From any thread: runs fn on the main thread through the director's scheduler, if the
+    // director that owns `expected` still exists; false (fn dropped) once it is gone. Safe against
+    // destroyInstance on the main thread at the same time.
+    static bool postToMainThread(Scheduler* expected, std::function<void()> fn);
 
     Scheduler* getScheduler() const { return scheduler_; }
     ActionManager* getActionManager() const { return actionManager_; }

@@ -107,9 +107,7 @@ void ClientLink::toMainThread(void (*call)(ClientLink&)) {
     std::shared_ptr<LifeToken> token = life_;
     // The socket thread can outlive the director that made this link (shutdown): then there is
     // no main thread left to tell.
-    eng::Scheduler* s = scheduler();
-    if (!s) return;
-    s->performFunctionInMainThread([token, call] {
+    eng::Director::postToMainThread(scheduler_, [token, call] {
         ClientLink* self = token->self;
         if (!self) return;
         eng::RefPtr<ClientLink> keep(self);
