@@ -20,6 +20,7 @@ Director* g_director = nullptr;
 // Held while another thread posts to the director's scheduler and while the director is taken
 // away, so that a post never reaches a scheduler being destroyed.
 std::mutex g_postMutex;
+bool g_tearingDown = false;
 // The action manager runs before every other per-frame update.
 constexpr int kActionManagerPriority = -1000000;
 }  // namespace
@@ -39,18 +40,21 @@ void Director::destroyInstance() {
     if (!g_director) return;
     // The HTTP worker hands its completions to this director's scheduler: it stops first.
     HttpClient::destroyInstance();
-    Director* gone = nullptr;
     {
+        // Posts stop before the teardown starts; the director stays reachable on this thread
+        // while its scenes and nodes let go of it.
         std::lock_guard<std::mutex> lock(g_postMutex);
-        gone = g_director;
-        g_director = nullptr;
+        g_tearingDown = true;
     }
-    delete gone;
+    delete g_director;
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    g_director = nullptr;
+    g_tearingDown = false;
 }
 
 bool Director::postToMainThread(Scheduler* expected, std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(g_postMutex);
-    if (!g_director || !expected || g_director->getScheduler() != expected) return false;
+    if (!g_director || g_tearingDown || !expected || g_director->getScheduler() != expected) return false;
     expected->performFunctionInMainThread(std::move(fn));
     return true;
 }
