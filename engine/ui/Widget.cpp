@@ -28,10 +28,24 @@ void Widget::setTouchEnabled(bool enabled) {
             listener_ = EventListenerTouchOneByOne::create();
             listener_->retain();
             listener_->setSwallowTouches(swallow_);
-            listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-            listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-            listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-            listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+            // A handler may let go of the last reference to this widget (a layer closing itself
+            // on a tap): it lives until the whole handler, a subclass's part included, is done.
+            listener_->onTouchBegan = [this](Touch* t, Event* e) {
+                RefPtr<Widget> keep(this);
+                return onTouchBegan(t, e);
+            };
+            listener_->onTouchMoved = [this](Touch* t, Event* e) {
+                RefPtr<Widget> keep(this);
+                onTouchMoved(t, e);
+            };
+            listener_->onTouchEnded = [this](Touch* t, Event* e) {
+                RefPtr<Widget> keep(this);
+                onTouchEnded(t, e);
+            };
+            listener_->onTouchCancelled = [this](Touch* t, Event* e) {
+                RefPtr<Widget> keep(this);
+                onTouchCancelled(t, e);
+            };
         }
         ed->addEventListenerWithSceneGraphPriority(listener_, this);
     } else if (listener_) {

@@ -2,6 +2,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 using namespace eng;
@@ -209,4 +210,28 @@ TEST_F(PageViewTest, SwipeTurnsOnePageAndShortDragSettlesBack) {
     drag({150, 150}, {280, 150});  // nothing before the first page
     EXPECT_EQ(pv->getCurrentPageIndex(), 0);
     EXPECT_EQ(turns, (std::vector<ssize_t>{1, 0}));
+}
+
+// A scroll view that closes itself on a tap lets go of its last reference inside its own touch
+// handler; the rest of that handler (the scroll's release) must still find it alive.
+TEST_F(ListViewTest, AScrollViewClosingItselfOnATapOutlivesItsOwnHandler) {
+    ui::ScrollView* sv = ui::ScrollView::create();
+    sv->setContentSize(Size(200, 300));
+    sv->setPosition(100, 100);
+    sv->setTouchEnabled(true);
+    scene_->addChild(sv);
+    int ended = 0;
+    sv->addTouchEventListener([&](Ref* sender, TouchType type) {
+        if (type != TouchType::ENDED) return;
+        ++ended;
+        static_cast<Node*>(sender)->removeFromParent();
+    });
+    events()->touchBegan(0, {150, 150});
+    events()->touchEnded(0, {150, 150});
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(scene_->getChildren().empty());
+    // The next touch reaches nothing that is gone.
+    events()->touchBegan(0, {150, 150});
+    events()->touchEnded(0, {150, 150});
+    EXPECT_EQ(ended, 1);
 }
