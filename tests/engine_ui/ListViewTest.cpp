@@ -220,6 +220,8 @@ TEST_F(ListViewTest, AScrollViewClosingItselfOnATapOutlivesItsOwnHandler) {
     sv->setPosition(100, 100);
     sv->setTouchEnabled(true);
     scene_->addChild(sv);
+    // As after a frame: the scene holds the only reference.
+    AutoreleasePool::getInstance().clear();
     int ended = 0;
     sv->addTouchEventListener([&](Ref* sender, TouchType type) {
         if (type != TouchType::ENDED) return;
