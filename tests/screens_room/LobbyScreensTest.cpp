@@ -264,10 +264,12 @@ TEST_F(LobbyTest, TheNoticeRunsThroughItsStripAndStartsOver) {
     EXPECT_LT(x0, 0) << "it has been running since the lobby was built";
     clock().advance(2.0);
     EXPECT_NEAR(label->getPositionX(), x0 - 140, 1.0) << "70 points a second";
+    // Marked, since a new strip may well be made at the freed one's address.
+    clip->setTag(4242);
     clock().advance((width + x0 - 140) / 70.0f + 1.1f);
     auto* again = lobby_->getChildByName(WeChatBQT_LobbyScene::kClippingName);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, clip) << "a new pass after a one-second pause";
+    EXPECT_NE(again->getTag(), 4242) << "a new pass after a one-second pause";
     EXPECT_NE(lobby_->getChildByName("GongGaoBg"), nullptr);
 }
 
