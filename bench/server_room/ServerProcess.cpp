@@ -22,7 +22,7 @@ namespace {
     CPU_ZERO(&set);
     for (int c = 0; c < cores; ++c) CPU_SET(c, &set);
     sched_setaffinity(0, sizeof set, &set);
-    server::room::setLogLevel(server::room::LogLevel::Warn);
+    net::server::setServerLogLevel(net::server::ServerLogLevel::Warn);
     server::room::RoomServerOptions o;
     o.host = "127.0.0.1";
     o.port = 0;

@@ -661,7 +661,7 @@ class Harness {
 }  // namespace
 
 int roomServiceFuzzOne(const std::uint8_t* data, std::size_t size) {
-    setLogLevel(LogLevel::Off);
+    net::server::setServerLogLevel(LogLevel::Off);
     Harness h;
     Reader in(data, size);
     // The first byte picks how the table came to be: through the protocol (create and join), or

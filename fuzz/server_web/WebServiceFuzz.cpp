@@ -52,7 +52,7 @@ struct Template {
 
 bool prepare(Template* t) {
     // MJ_FUZZ_LOG=1 shows what the service did with an input.
-    setLogLevel(std::getenv("MJ_FUZZ_LOG") ? LogLevel::Debug : LogLevel::Error);
+    net::server::setServerLogLevel(std::getenv("MJ_FUZZ_LOG") ? LogLevel::Debug : LogLevel::Error);
     // A memory file system when there is one: every input copies the store and writes files.
     char shm[] = "/dev/shm/mj-webfuzz-XXXXXX";
     char tmp[] = "/tmp/mj-webfuzz-XXXXXX";

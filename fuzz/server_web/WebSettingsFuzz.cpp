@@ -66,7 +66,7 @@ int webSettingsFuzzOne(const std::uint8_t* data, std::size_t size) {
     within(s.storeConnections, 1, 256, "store_connections out of range");
     within(s.busyTimeoutMs, 0, 600000, "busy_timeout_ms out of range");
     LogLevel level;
-    parseLogLevel(std::string_view(reinterpret_cast<const char*>(data), size), &level);
+    net::server::parseServerLogLevel(std::string_view(reinterpret_cast<const char*>(data), size), &level);
     return 0;
 }
 

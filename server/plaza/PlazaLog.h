@@ -1,10 +1,10 @@
 #pragma once
-// The plaza server's log lines go through the servers' shared logger (net/server/ServerLog.h),
-// whose handler the executable installs. Never pass passwords, digests or login secrets.
+// The plaza server's log lines, through the servers' one logger (net/server/ServerLog.h). Never
+// pass passwords, digests or login secrets.
 
 #include "net/server/ServerLog.h"
 
-#define PLAZA_LOG(level, fmt, ...) ::net::server::serverLog(level, "plaza: " fmt __VA_OPT__(, ) __VA_ARGS__)
-#define PLAZA_DEBUG(fmt, ...) PLAZA_LOG(::net::server::ServerLogLevel::Debug, fmt __VA_OPT__(, ) __VA_ARGS__)
-#define PLAZA_INFO(fmt, ...) PLAZA_LOG(::net::server::ServerLogLevel::Info, fmt __VA_OPT__(, ) __VA_ARGS__)
-#define PLAZA_WARN(fmt, ...) PLAZA_LOG(::net::server::ServerLogLevel::Warn, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define PLAZA_LOG(level, ...) MJ_SERVER_LOG("plaza", level, __VA_ARGS__)
+#define PLAZA_DEBUG(...) PLAZA_LOG(::net::server::ServerLogLevel::Debug, __VA_ARGS__)
+#define PLAZA_INFO(...) PLAZA_LOG(::net::server::ServerLogLevel::Info, __VA_ARGS__)
+#define PLAZA_WARN(...) PLAZA_LOG(::net::server::ServerLogLevel::Warn, __VA_ARGS__)

@@ -207,7 +207,7 @@ bool sameView(const game::Event& a, const game::Event& b) {
 }  // namespace
 
 void RoomService::deliverOne(Room& room, const game::Event& event, ConnId skip) {
-    if (logEnabled(LogLevel::Debug)) ROOM_DEBUG("room %u: %s", room.number, describeEvent(event).c_str());
+    ROOM_DEBUG("room %u: %s", room.number, describeEvent(event).c_str());
     // The body of a view is built once for all the chairs that see the same view (a game start
     // differs by chair even so); only the scrambling is per connection.
     auto toPlayers = [&] {

@@ -130,9 +130,6 @@ struct RoomServer::Impl {
 RoomServer::RoomServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<RoomServer> RoomServer::start(const RoomServerOptions& options, std::string* error) {
-    static std::once_flag routed;
-    std::call_once(routed, routeLoopLog);
-
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     int threads = options.threads;

@@ -110,15 +110,15 @@ int main(int argc, char** argv) {
             options.limits.probeInterval = std::chrono::milliseconds(n);
         } else if (arg == "--threads" && parseNumber(value, 64, &n) && n >= 1) {
             options.threads = static_cast<int>(n);
-        } else if (arg == "--log-level" && parseLogLevel(value, &level)) {
+        } else if (arg == "--log-level" && net::server::parseServerLogLevel(value, &level)) {
         } else {
             return usage();
         }
     }
     if (!havePort || !haveId || options.storePath.empty()) return usage();
-    setLogLevel(level);
-    if (options.bots.enabled) roomLog(LogLevel::Warn, "empty chairs get bots (--bots): for development only");
-    if (options.seed) roomLog(LogLevel::Warn, "walls are reproducible (--seed): for tests and demos only");
+    net::server::setServerLogLevel(level);
+    if (options.bots.enabled) ROOM_WARN("empty chairs get bots (--bots): for development only");
+    if (options.seed) ROOM_WARN("walls are reproducible (--seed): for tests and demos only");
 
     // The signals are taken by sigwait below, never by a handler on another thread. A shell
     // starts background jobs with SIGINT ignored, and an ignored signal never reaches sigwait:
@@ -135,17 +135,17 @@ int main(int argc, char** argv) {
     std::string error;
     auto server = RoomServer::start(options, &error);
     if (!server) {
-        roomLog(LogLevel::Error, "%s", error.c_str());
+        ROOM_ERROR("%s", error.c_str());
         return 1;
     }
     if (!portFile.empty() && !writePortFile(portFile, server->port())) {
-        roomLog(LogLevel::Error, "cannot write the port file %s", portFile.c_str());
+        ROOM_ERROR("cannot write the port file %s", portFile.c_str());
         server->stop();
         return 1;
     }
     int sig = 0;
     sigwait(&signals, &sig);
-    roomLog(LogLevel::Info, "signal %d: stopping", sig);
+    ROOM_INFO("signal %d: stopping", sig);
     server->stop();
     return 0;
 }

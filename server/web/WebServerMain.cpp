@@ -57,16 +57,16 @@ int main(int argc, char** argv) {
             configPath = value;
         else if (arg == "--files")
             files = value;
-        else if (arg == "--log-level" && parseLogLevel(value, &level)) {
+        else if (arg == "--log-level" && net::server::parseServerLogLevel(value, &level)) {
         } else {
             return usage();
         }
     }
-    setLogLevel(level);
+    net::server::setServerLogLevel(level);
     if (!configPath.empty()) {
         std::string error;
         if (!loadSettings(configPath, &settings, &error)) {
-            webLog(LogLevel::Error, "%s", error.c_str());
+            WEB_ERROR("%s", error.c_str());
             return 2;
         }
     }
@@ -92,12 +92,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto server = WebServer::start(settings, &error);
     if (!server) {
-        webLog(LogLevel::Error, "%s", error.c_str());
+        WEB_ERROR("%s", error.c_str());
         return 1;
     }
     int sig = 0;
     sigwait(&signals, &sig);
-    webLog(LogLevel::Info, "signal %d: stopping", sig);
+    WEB_INFO("signal %d: stopping", sig);
     server->stop();
     return 0;
 }

@@ -160,7 +160,7 @@ HttpAnswer WebService::soap(const HttpRequest& r) {
         CallContext call{*lease, settings_, now(), r.peer};
         result = op->handler(call, params);
     }
-    if (logEnabled(LogLevel::Debug)) {
+    if (net::server::serverLogEnabled(LogLevel::Debug)) {
         const auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         WEB_DEBUG("%s from %s answered in %lld us", std::string(op->method).c_str(), r.peer.c_str(),
