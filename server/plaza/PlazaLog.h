@@ -8,3 +8,4 @@
 #define PLAZA_DEBUG(...) PLAZA_LOG(::net::server::ServerLogLevel::Debug, __VA_ARGS__)
 #define PLAZA_INFO(...) PLAZA_LOG(::net::server::ServerLogLevel::Info, __VA_ARGS__)
 #define PLAZA_WARN(...) PLAZA_LOG(::net::server::ServerLogLevel::Warn, __VA_ARGS__)
+#define PLAZA_ERROR(...) PLAZA_LOG(::net::server::ServerLogLevel::Error, __VA_ARGS__)

@@ -5,15 +5,14 @@
 //
 // It lists the room servers registered in the same store. SIGINT or SIGTERM stops it cleanly.
 
-#include <pthread.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
+#include "net/server/DecimalArgument.h"
+#include "net/server/StopSignals.h"
 #include "server/plaza/PlazaLog.h"
 #include "server/plaza/PlazaServer.h"
 
@@ -24,15 +23,6 @@ int usage() {
                  "usage: mj_plaza_server --store FILE|postgresql://URL [--port N] [--host ADDR] [--no-guests]\n"
                  "                       [--log-level debug|info|warn|error|off]\n");
     return 2;
-}
-
-bool parsePort(const char* text, std::uint16_t* out) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v > 65535) return false;
-    *out = static_cast<std::uint16_t>(v);
-    return true;
 }
 
 }  // namespace
@@ -49,7 +39,7 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
-        if (arg == "--port" && parsePort(value, &options.port)) {
+        if (arg == "--port" && net::server::parsePort(value, &options.port)) {
         } else if (arg == "--store") {
             options.storePath = value;
         } else if (arg == "--host") {
@@ -63,22 +53,15 @@ int main(int argc, char** argv) {
 
     net::server::setServerLogLevel(level);
 
-    // The signals are taken by sigwait below, never by a handler on another thread.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    net::server::StopSignals stop;  // before any thread starts
 
     std::string error;
     auto server = PlazaServer::start(options, &error);
     if (!server) {
-        std::fprintf(stderr, "mj_plaza_server: %s\n", error.c_str());
+        PLAZA_ERROR("%s", error.c_str());
         return 1;
     }
-    int sig = 0;
-    sigwait(&signals, &sig);
+    const int sig = stop.wait();
     PLAZA_INFO("signal %d: stopping", sig);
     server->stop();
     return 0;

@@ -24,12 +24,13 @@
 // with the same server id and store, it takes the rooms back.
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "net/server/DecimalArgument.h"
+#include "net/server/StopSignals.h"
 #include "server/room/RoomLog.h"
 #include "server/room/RoomServer.h"
 
@@ -43,15 +44,6 @@ int usage() {
                  "                      [--port-file PATH] [--probe-interval-ms N] [--threads N]\n"
                  "                      [--bots] [--bot-delay-ms N]\n");
     return 2;
-}
-
-bool parseNumber(const char* text, unsigned long long max, unsigned long long* out) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v > max) return false;
-    *out = v;
-    return true;
 }
 
 // Written whole under another name, then renamed: a reader never sees half a number.
@@ -82,17 +74,17 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         unsigned long long n = 0;
-        if (arg == "--port" && parseNumber(value, 65535, &n)) {
+        if (arg == "--port" && net::server::parseDecimal(value, 65535, &n)) {
             options.port = static_cast<std::uint16_t>(n);
             havePort = true;
-        } else if (arg == "--server-id" && parseNumber(value, 65535, &n) && n > 0) {
+        } else if (arg == "--server-id" && net::server::parseDecimal(value, 65535, &n) && n > 0) {
             options.serverId = static_cast<std::uint16_t>(n);
             haveId = true;
         } else if (arg == "--store") {
             options.storePath = value;
         } else if (arg == "--host") {
             options.host = value;
-        } else if (arg == "--seed" && parseNumber(value, ~0ULL, &n)) {
+        } else if (arg == "--seed" && net::server::parseDecimal(value, ~0ULL, &n)) {
             options.seed = n;
         } else if (arg == "--voice-prefix") {
             options.voiceAddressPrefix = value;
@@ -100,15 +92,15 @@ int main(int argc, char** argv) {
             options.serverName = value;
         } else if (arg == "--public-host") {
             options.publicHost = value;
-        } else if (arg == "--max-per-address" && parseNumber(value, 1000000, &n)) {
+        } else if (arg == "--max-per-address" && net::server::parseDecimal(value, 1000000, &n)) {
             options.loopLimits.maxPerAddress = static_cast<std::size_t>(n);
         } else if (arg == "--port-file") {
             portFile = value;
-        } else if (arg == "--bot-delay-ms" && parseNumber(value, 600000, &n)) {
+        } else if (arg == "--bot-delay-ms" && net::server::parseDecimal(value, 600000, &n)) {
             options.bots.fillAfter = std::chrono::milliseconds(n);
-        } else if (arg == "--probe-interval-ms" && parseNumber(value, 600000, &n) && n >= 100) {
+        } else if (arg == "--probe-interval-ms" && net::server::parseDecimal(value, 600000, &n) && n >= 100) {
             options.limits.probeInterval = std::chrono::milliseconds(n);
-        } else if (arg == "--threads" && parseNumber(value, 64, &n) && n >= 1) {
+        } else if (arg == "--threads" && net::server::parseDecimal(value, 64, &n) && n >= 1) {
             options.threads = static_cast<int>(n);
         } else if (arg == "--log-level" && net::server::parseServerLogLevel(value, &level)) {
         } else {
@@ -120,17 +112,7 @@ int main(int argc, char** argv) {
     if (options.bots.enabled) ROOM_WARN("empty chairs get bots (--bots): for development only");
     if (options.seed) ROOM_WARN("walls are reproducible (--seed): for tests and demos only");
 
-    // The signals are taken by sigwait below, never by a handler on another thread. A shell
-    // starts background jobs with SIGINT ignored, and an ignored signal never reaches sigwait:
-    // the default disposition comes back first (the signals are blocked, so it never acts).
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    net::server::StopSignals stop;  // before any thread starts
 
     std::string error;
     auto server = RoomServer::start(options, &error);
@@ -143,8 +125,7 @@ int main(int argc, char** argv) {
         server->stop();
         return 1;
     }
-    int sig = 0;
-    sigwait(&signals, &sig);
+    const int sig = stop.wait();
     ROOM_INFO("signal %d: stopping", sig);
     server->stop();
     return 0;

@@ -7,12 +7,13 @@
 // belong there, never on the command line. SIGINT or SIGTERM stops the server cleanly: the
 // requests being answered finish, then the store is closed.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "net/server/DecimalArgument.h"
+#include "net/server/StopSignals.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
 
@@ -23,15 +24,6 @@ int usage() {
                  "usage: mj_web_server --port N --store FILE|postgresql://URL [--host ADDR] [--config FILE] [--files DIR]\n"
                  "                     [--log-level debug|info|warn|error]\n");
     return 2;
-}
-
-bool parsePort(const char* text, std::uint16_t* out) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v > 65535) return false;
-    *out = static_cast<std::uint16_t>(v);
-    return true;
 }
 
 }  // namespace
@@ -47,7 +39,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
-        if (arg == "--port" && parsePort(value, &port))
+        if (arg == "--port" && net::server::parsePort(value, &port))
             havePort = true;
         else if (arg == "--store")
             storePath = value;
@@ -77,17 +69,7 @@ int main(int argc, char** argv) {
     if (!files.empty()) settings.fileDir = files;
     if (settings.storePath.empty()) return usage();
 
-    // The signals are taken by sigwait below, never by a handler on another thread. A shell
-    // starts background jobs with SIGINT ignored, and an ignored signal never reaches sigwait:
-    // the default disposition comes back first (the signals are blocked, so it never acts).
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    net::server::StopSignals stop;  // before any thread starts
 
     std::string error;
     auto server = WebServer::start(settings, &error);
@@ -95,8 +77,7 @@ int main(int argc, char** argv) {
         WEB_ERROR("%s", error.c_str());
         return 1;
     }
-    int sig = 0;
-    sigwait(&signals, &sig);
+    const int sig = stop.wait();
     WEB_INFO("signal %d: stopping", sig);
     server->stop();
     return 0;
