@@ -1,6 +1,7 @@
 // Load run of the room server over loopback: N tables of four bot connections play a match each
 // as fast as the rules allow. Prints hands per second, the time from a play until all three
-// other players have it (p50 / p99), the server's CPU use and its memory per connection, for
+// other players have it (p50 / p99), the server's CPU use (and the share of it spent in the
+// kernel, mostly loopback TCP) and its memory per connection, for
 // each number of server loop threads in turn (and how the hands per second compare with the
 // first). Then it seats --idle connections that only answer keep-alives, holds them for
 // --idle-seconds and prints the memory each costs the server.
@@ -143,9 +144,11 @@ bool runTables(int tables, int serverThreads, int botThreads, int hands, int lim
     bench_room::LoadBots bots(settings);
     const bool seated = bots.seatAll();
     const long seatedKb = server.rssKb();
-    const double cpuBefore = server.cpuSeconds();
+    const auto cpuBefore = server.cpuTimes();
     const bench_room::BotResults r = bots.play();
-    const double cpu = server.cpuSeconds() - cpuBefore;
+    const auto cpuAfter = server.cpuTimes();
+    const double cpu = cpuAfter.total() - cpuBefore.total();
+    const double kernelShare = cpu > 0 ? (cpuAfter.system - cpuBefore.system) / cpu : 0;
     const long peakKb = server.peakRssKb();
     server.stop();
     std::filesystem::remove_all(dir);
@@ -154,9 +157,9 @@ bool runTables(int tables, int serverThreads, int botThreads, int hands, int lim
     const int conns = 4 * tables;
     figures->handsPerSecond = static_cast<double>(r.hands) / r.playSeconds;
     figures->p99Ms = percentile(r.broadcastMicros, 0.99) / 1000.0;
-    std::printf("%7d %7d %6d %6ld %7.2f %8.1f %8.2f %8.2f %8.2f %9.2f %9.1f %9.1f %8.1f\n", serverThreads, tables,
+    std::printf("%7d %7d %6d %6ld %7.2f %8.1f %8.2f %8.2f %8.2f %9.2f %6.0f%% %9.1f %9.1f %8.1f\n", serverThreads, tables,
                 conns, r.hands, r.playSeconds, figures->handsPerSecond, percentile(r.broadcastMicros, 0.5) / 1000.0,
-                figures->p99Ms, percentile(r.broadcastMicros, 1.0) / 1000.0, cpu / r.playSeconds,
+                figures->p99Ms, percentile(r.broadcastMicros, 1.0) / 1000.0, cpu / r.playSeconds, 100 * kernelShare,
                 static_cast<double>(seatedKb) / 1024.0, static_cast<double>(peakKb) / 1024.0,
                 static_cast<double>(seatedKb - idleKb) / conns);
     if (!seated || r.tablesFinished < tables || r.refusedOrLost > 0)
@@ -192,9 +195,9 @@ bool runIdle(int connections, int serverThreads, int botThreads, int holdSeconds
     bench_room::LoadBots bots(settings);
     const bool seated = bots.seatAll();
     const long seatedKb = server.rssKb();
-    const double cpuBefore = server.cpuSeconds();
+    const double cpuBefore = server.cpuTimes().total();
     std::this_thread::sleep_for(std::chrono::seconds(holdSeconds));
-    const double cpu = server.cpuSeconds() - cpuBefore;
+    const double cpu = server.cpuTimes().total() - cpuBefore;
     const long heldKb = server.rssKb();
     const bench_room::BotResults r = bots.stopIdle();
     server.stop();
@@ -273,8 +276,8 @@ int main(int argc, char** argv) {
     std::printf("server on %d cores, %d bot threads, %d-hand matches, think time %d ms, runs stop after %d s, "
                 "store %s\n",
                 cores, botThreads, hands, paceMs, limit, postgres.empty() ? "SQLite" : "PostgreSQL");
-    std::printf("%7s %7s %6s %6s %7s %8s %8s %8s %8s %9s %9s %9s %8s\n", "threads", "tables", "conns", "hands",
-                "seconds", "hands/s", "p50 ms", "p99 ms", "max ms", "cpu cores", "rss MiB", "peak MiB",
+    std::printf("%7s %7s %6s %6s %7s %8s %8s %8s %8s %9s %7s %9s %9s %8s\n", "threads", "tables", "conns", "hands",
+                "seconds", "hands/s", "p50 ms", "p99 ms", "max ms", "cpu cores", "kernel", "rss MiB", "peak MiB",
                 "KiB/conn");
     for (int tables : tableCounts) {
         std::vector<RunFigures> runs;

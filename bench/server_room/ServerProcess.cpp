@@ -102,11 +102,11 @@ long ServerProcess::peakRssKb() const {
     return statusField("VmHWM");
 }
 
-double ServerProcess::cpuSeconds() const {
+ServerProcess::CpuTimes ServerProcess::cpuTimes() const {
     std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
     std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const size_t close = all.rfind(')');
-    if (close == std::string::npos) return 0;
+    if (close == std::string::npos) return {};
     std::istringstream rest(all.substr(close + 2));
     std::string field;
     long utime = 0, stime = 0;
@@ -115,7 +115,8 @@ double ServerProcess::cpuSeconds() const {
         if (i == 14) utime = std::stol(field);
         if (i == 15) stime = std::stol(field);
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {static_cast<double>(utime) / tick, static_cast<double>(stime) / tick};
 }
 
 }  // namespace bench_room

@@ -28,8 +28,13 @@ class ServerProcess {
     // Resident memory now and at its peak, in KiB.
     long rssKb() const;
     long peakRssKb() const;
-    // User plus system CPU time so far, in seconds.
-    double cpuSeconds() const;
+    // CPU time so far in seconds, in the process itself and in the kernel on its behalf.
+    struct CpuTimes {
+        double user = 0;
+        double system = 0;
+        double total() const { return user + system; }
+    };
+    CpuTimes cpuTimes() const;
     // Stops the server cleanly (as SIGTERM does) and waits for the child.
     void stop();
 
