@@ -1,9 +1,9 @@
 #include "server/plaza/PlazaServer.h"
 
-#include <future>
 #include <mutex>
 #include <thread>
 
+#include "net/server/LoopCall.h"
 #include "net/server/ServerLoop.h"
 #include "server/plaza/PlazaLog.h"
 #include "server/plaza/WorkerPlazaGateway.h"
@@ -46,21 +46,7 @@ struct PlazaServer::Impl {
     // Runs fn on the loop thread and waits for it; what fn sent is on its way when it returns.
     template <typename Fn>
     auto onLoop(Fn fn) -> decltype(fn()) {
-        using R = decltype(fn());
-        std::promise<R> done;
-        auto result = done.get_future();
-        loop->post([&] {
-            if constexpr (std::is_void_v<R>) {
-                fn();
-                loop->flush();
-                done.set_value();
-            } else {
-                R r = fn();
-                loop->flush();
-                done.set_value(std::move(r));
-            }
-        });
-        return result.get();
+        return net::server::callOnLoop(*loop, std::move(fn));
     }
 };
 

@@ -1,10 +1,10 @@
 #include "server/room/RoomServer.h"
 
 #include <chrono>
-#include <future>
 #include <mutex>
 #include <thread>
 
+#include "net/server/LoopCall.h"
 #include "net/server/ServerLoop.h"
 #include "server/game/Random.h"
 #include "server/room/RoomLog.h"
@@ -60,22 +60,7 @@ struct LoopShard {
     // Runs fn on this loop's thread and waits for it.
     template <typename Fn>
     auto call(Fn fn) -> decltype(fn()) {
-        using R = decltype(fn());
-        std::promise<R> done;
-        auto result = done.get_future();
-        loop->post([&] {
-            // What fn sent is on its way before the caller goes on.
-            if constexpr (std::is_void_v<R>) {
-                fn();
-                loop->flush();
-                done.set_value();
-            } else {
-                R r = fn();
-                loop->flush();
-                done.set_value(std::move(r));
-            }
-        });
-        return result.get();
+        return net::server::callOnLoop(*loop, std::move(fn));
     }
 };
 
