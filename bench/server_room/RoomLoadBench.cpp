@@ -106,40 +106,78 @@ struct RunFigures {
     double p99Ms = 0;
 };
 
-// One load run: a fresh store, the server on `serverThreads` loop threads, the tables played.
-bool runTables(int tables, int serverThreads, int botThreads, int hands, int limit, int cores, int paceMs,
-               const std::string& postgres, RunFigures* figures) {
-    char templ[] = "/tmp/mj-room-bench-XXXXXX";
-    if (!mkdtemp(templ)) return false;
-    const std::string dir = templ;
-    std::unique_ptr<bench_room::ScratchDatabase> scratch;
-    if (!postgres.empty()) {
-        scratch = std::make_unique<bench_room::ScratchDatabase>(
-            postgres, "mj_bench_" + std::to_string(getpid()) + "_" + std::to_string(tables) + "_" +
-                          std::to_string(serverThreads));
-        if (!scratch->ok()) {
-            std::fprintf(stderr, "bench_room_load: %s\n", scratch->error().c_str());
-            return false;
+// The store of one run, filled with the users of `tables` tables: an SQLite file in a temporary
+// folder, or (with a postgresql:// address) a scratch database dropped at the end of the run.
+class RunStore {
+  public:
+    RunStore(int tables, int serverThreads, const std::string& postgres) {
+        char templ[] = "/tmp/mj-room-bench-XXXXXX";
+        if (!mkdtemp(templ)) return;
+        dir_ = templ;
+        if (!postgres.empty()) {
+            scratch_ = std::make_unique<bench_room::ScratchDatabase>(
+                postgres, "mj_bench_" + std::to_string(getpid()) + "_" + std::to_string(tables) + "_" +
+                              std::to_string(serverThreads));
+            if (!scratch_->ok()) {
+                std::fprintf(stderr, "bench_room_load: %s\n", scratch_->error().c_str());
+                return;
+            }
         }
+        path_ = scratch_ ? scratch_->address() : dir_ + "/store.sqlite";
+        ok_ = makeUsers(path_, 4 * tables);
     }
-    const std::string storePath = scratch ? scratch->address() : dir + "/store.sqlite";
-    if (!makeUsers(storePath, 4 * tables)) return false;
+    ~RunStore() {
+        scratch_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    RunStore(const RunStore&) = delete;
+    RunStore& operator=(const RunStore&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& path() const { return path_; }
 
-    bench_room::ServerProcess server(storePath, cores, [serverThreads](server::room::RoomServerOptions& o) {
-        bench_room::loadRunOptions(o);
-        o.threads = serverThreads;
-    });
-    if (!server.ok()) return false;
+  private:
+    std::string dir_;
+    std::unique_ptr<bench_room::ScratchDatabase> scratch_;
+    std::string path_;
+    bool ok_ = false;
+};
+
+// The server child on `cores` cores and `serverThreads` loop threads (this process keeps to the
+// other cores from then on), or null if it did not start.
+std::unique_ptr<bench_room::ServerProcess> startServer(const RunStore& store, int cores, int serverThreads) {
+    auto server = std::make_unique<bench_room::ServerProcess>(
+        store.path(), cores, [serverThreads](server::room::RoomServerOptions& o) {
+            bench_room::loadRunOptions(o);
+            o.threads = serverThreads;
+        });
+    if (!server->ok()) return nullptr;
     pinToOtherCores(cores);
-    const long idleKb = server.rssKb();
+    return server;
+}
+
+bench_room::BotSettings botSettings(const bench_room::ServerProcess& server, int tables, int botThreads,
+                                    int limit) {
     bench_room::BotSettings settings;
     settings.port = server.port();
     settings.firstUser = kFirstUser;
     settings.password = kPassword;
     settings.tables = tables;
     settings.threads = std::min(botThreads, tables);
-    settings.handsPerMatch = hands;
     settings.limit = std::chrono::seconds(limit);
+    return settings;
+}
+
+// One load run: a fresh store, the server on `serverThreads` loop threads, the tables played.
+bool runTables(int tables, int serverThreads, int botThreads, int hands, int limit, int cores, int paceMs,
+               const std::string& postgres, RunFigures* figures) {
+    RunStore store(tables, serverThreads, postgres);
+    if (!store.ok()) return false;
+    auto started = startServer(store, cores, serverThreads);
+    if (!started) return false;
+    bench_room::ServerProcess& server = *started;
+    const long idleKb = server.rssKb();
+    bench_room::BotSettings settings = botSettings(server, tables, botThreads, limit);
+    settings.handsPerMatch = hands;
     settings.pace = std::chrono::milliseconds(paceMs);
     bench_room::LoadBots bots(settings);
     const bool seated = bots.seatAll();
@@ -151,8 +189,6 @@ bool runTables(int tables, int serverThreads, int botThreads, int hands, int lim
     const double kernelShare = cpu > 0 ? (cpuAfter.system - cpuBefore.system) / cpu : 0;
     const long peakKb = server.peakRssKb();
     server.stop();
-    std::filesystem::remove_all(dir);
-    scratch.reset();
 
     const int conns = 4 * tables;
     figures->handsPerSecond = static_cast<double>(r.hands) / r.playSeconds;
@@ -173,26 +209,13 @@ bool runTables(int tables, int serverThreads, int botThreads, int hands, int lim
 // are all still there after a while.
 bool runIdle(int connections, int serverThreads, int botThreads, int holdSeconds, int limit, int cores) {
     const int tables = (connections + 3) / 4;
-    char templ[] = "/tmp/mj-room-bench-XXXXXX";
-    if (!mkdtemp(templ)) return false;
-    const std::string dir = templ;
-    const std::string storePath = dir + "/store.sqlite";
-    if (!makeUsers(storePath, 4 * tables)) return false;
-    bench_room::ServerProcess server(storePath, cores, [serverThreads](server::room::RoomServerOptions& o) {
-        bench_room::loadRunOptions(o);
-        o.threads = serverThreads;
-    });
-    if (!server.ok()) return false;
-    pinToOtherCores(cores);
+    RunStore store(tables, serverThreads, "");
+    if (!store.ok()) return false;
+    auto started = startServer(store, cores, serverThreads);
+    if (!started) return false;
+    bench_room::ServerProcess& server = *started;
     const long idleKb = server.rssKb();
-    bench_room::BotSettings settings;
-    settings.port = server.port();
-    settings.firstUser = kFirstUser;
-    settings.password = kPassword;
-    settings.tables = tables;
-    settings.threads = std::min(botThreads, tables);
-    settings.limit = std::chrono::seconds(limit);
-    bench_room::LoadBots bots(settings);
+    bench_room::LoadBots bots(botSettings(server, tables, botThreads, limit));
     const bool seated = bots.seatAll();
     const long seatedKb = server.rssKb();
     const double cpuBefore = server.cpuTimes().total();
@@ -201,7 +224,6 @@ bool runIdle(int connections, int serverThreads, int botThreads, int holdSeconds
     const long heldKb = server.rssKb();
     const bench_room::BotResults r = bots.stopIdle();
     server.stop();
-    std::filesystem::remove_all(dir);
     const int conns = 4 * tables;
     std::printf(
         "idle: %d connections seated (%s) on %d loop threads, held %d s with %ld lost; server rss %.1f MiB "
