@@ -44,6 +44,7 @@
 #include "server/web/WebServer.h"
 #include "session/BQT_AppData.h"
 #include "tests/support/Singletons.h"
+#include "tests/support/Touches.h"
 #include "tools/matchrun/MatchHarness.h"
 #include "tools/matchrun/MatchSummary.h"
 #include "web/WebNames.h"
@@ -208,11 +209,7 @@ class RecordsReplay : public ::testing::Test {
     void touch(eng::Node* n) {
         ASSERT_NE(n, nullptr);
         driver_->step();
-        const eng::Size s = n->getContentSize();
-        const eng::Vec2 p = n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-        auto* events = eng::Director::getInstance()->getEventDispatcher();
-        events->touchBegan(0, p);
-        events->touchEnded(0, p);
+        mjtest::tapAt(mjtest::centreOf(n));
     }
     BQT_Replay* replay() const {
         eng::Scene* s = eng::Director::getInstance()->getRunningScene();

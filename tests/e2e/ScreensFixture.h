@@ -46,6 +46,7 @@
 #include "server/web/WebServer.h"
 #include "table/BQT_NetwrokProcessCenter.h"
 #include "tests/support/Singletons.h"
+#include "tests/support/Touches.h"
 
 class ScreensTest : public ::testing::Test {
   protected:
@@ -197,11 +198,7 @@ class ScreensTest : public ::testing::Test {
     void tap(eng::Node* n) {
         ASSERT_NE(n, nullptr);
         clock().step();
-        const eng::Size s = n->getContentSize();
-        const eng::Vec2 p = n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-        auto* events = eng::Director::getInstance()->getEventDispatcher();
-        events->touchBegan(++touch_, p);
-        events->touchEnded(touch_, p);
+        mjtest::tapAt(mjtest::centreOf(n), ++touch_);
     }
     eng::Node* loginNode(const std::string& name) { return firstLogin()->getLayoutRoot()->seekByName(name); }
     // The disclaimer accepted and the agreement ticked, then the button.

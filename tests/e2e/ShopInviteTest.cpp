@@ -37,6 +37,7 @@
 #include "server/web/WebServer.h"
 #include "tests/server_room/RoomFixture.h"
 #include "tests/support/Singletons.h"
+#include "tests/support/Touches.h"
 #include "web/WebNames.h"
 
 namespace server::room::test {
@@ -102,11 +103,7 @@ class ShopInvite : public RoomFixture {
     void touch(eng::Node* n) {
         ASSERT_NE(n, nullptr);
         driver_->step();
-        const eng::Size s = n->getContentSize();
-        const eng::Vec2 p = n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-        auto* events = eng::Director::getInstance()->getEventDispatcher();
-        events->touchBegan(0, p);
-        events->touchEnded(0, p);
+        mjtest::tapAt(mjtest::centreOf(n));
     }
     std::string alertText() {
         auto* a = WeChatBQT_AlertLayer::getInstance();

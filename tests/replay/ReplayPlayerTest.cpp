@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "session/BQT_AppData.h"
 #include "tests/replay/ReplayFixture.h"
+#include "tests/support/Touches.h"
 #include "tiles/ReplayOperation.h"
 
 namespace {
@@ -222,13 +223,10 @@ TEST_F(ReplayTest, TheCloseButtonPopsTheScene) {
     BQT_Replay* r = open(replayInfo("0,S11,"));
     ASSERT_NE(r, nullptr);
     eng::MenuItemImage* item = r->getCloseItem();
-    const eng::Size s = item->getContentSize();
-    const eng::Vec2 p = item->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+    const eng::Vec2 p = mjtest::centreOf(item);
     EXPECT_GT(p.x, 1180);
     EXPECT_GT(p.y, 630);
-    auto* events = eng::Director::getInstance()->getEventDispatcher();
-    events->touchBegan(0, p);
-    events->touchEnded(0, p);
+    mjtest::tapAt(p);
     clock().step(2);
     EXPECT_EQ(running(), base_);
 }
@@ -238,11 +236,7 @@ TEST_F(ReplayTest, PanelTouchesStepAndPause) {
     ASSERT_NE(r, nullptr);
     auto tap = [this](eng::Node* n) {
         clock().step();
-        const eng::Size s = n->getContentSize();
-        const eng::Vec2 p = n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-        auto* events = eng::Director::getInstance()->getEventDispatcher();
-        events->touchBegan(0, p);
-        events->touchEnded(0, p);
+        mjtest::tapAt(mjtest::centreOf(n));
     };
     tap(r->getForwardItem());
     EXPECT_EQ(r->getIndex(), 1u);

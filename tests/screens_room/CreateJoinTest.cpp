@@ -10,6 +10,7 @@
 #include "screens/room/WeChatBQT_JoinGameLayer.h"
 #include "table/BQT_SceneLoader.h"
 #include "tests/screens_room/LobbyFixture.h"
+#include "tests/support/Touches.h"
 
 namespace {
 
@@ -111,8 +112,7 @@ class CreateJoinTest : public LobbyTest {
     // A finger dragging the page view by `dx`.
     void swipe(eng::ui::PageView* view, float dx) {
         clock().step();
-        const eng::Size s = view->getContentSize();
-        const eng::Vec2 p = view->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+        const eng::Vec2 p = mjtest::centreOf(view);
         auto* events = eng::Director::getInstance()->getEventDispatcher();
         events->touchBegan(3, p);
         for (int k = 1; k <= 4; ++k) {
@@ -325,8 +325,7 @@ TEST_F(CreateJoinTest, DigitKeysTintWhilePressed) {
     WeChatBQT_JoinGameLayer* j = openJoin();
     eng::ui::Widget* key = j->key(7);
     clock().step();
-    const eng::Size s = key->getContentSize();
-    const eng::Vec2 p = key->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+    const eng::Vec2 p = mjtest::centreOf(key);
     auto* events = eng::Director::getInstance()->getEventDispatcher();
     events->touchBegan(1, p);
     EXPECT_EQ(key->getColor(), eng::Color3B(191, 191, 191));

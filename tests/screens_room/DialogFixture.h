@@ -33,6 +33,7 @@
 #include "session/BQT_AppData.h"
 #include "tests/support/Singletons.h"
 #include "screens/room/TableScreens.h"
+#include "tests/support/Touches.h"
 
 class DialogTest : public ::testing::Test {
   protected:
@@ -75,17 +76,11 @@ class DialogTest : public ::testing::Test {
     void touch(eng::Node* n) {
         ASSERT_NE(n, nullptr);
         driver_->step();
-        const eng::Size s = n->getContentSize();
-        const eng::Vec2 p = n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-        auto* events = eng::Director::getInstance()->getEventDispatcher();
-        events->touchBegan(0, p);
-        events->touchEnded(0, p);
+        mjtest::tapAt(mjtest::centreOf(n));
     }
     void touchAt(const eng::Vec2& p) {
         driver_->step();
-        auto* events = eng::Director::getInstance()->getEventDispatcher();
-        events->touchBegan(0, p);
-        events->touchEnded(0, p);
+        mjtest::tapAt(p);
     }
 
     // Every custom event raised with this name, in order.

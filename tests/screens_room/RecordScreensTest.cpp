@@ -15,6 +15,7 @@
 #include "screens/room/WeChatBQT_ScoreDetailLayer.h"
 #include "screens/room/WeChatBQT_ViewPlayTipsLayer.h"
 #include "tests/screens_room/DialogFixture.h"
+#include "tests/support/Touches.h"
 #include "web/WebNames.h"
 
 namespace {
@@ -322,8 +323,7 @@ TEST_F(CodeEntry, DigitsUpToTwelveDeleteAndTheTint) {
     EXPECT_EQ(entry_->getCode(), "");
     auto* key = dialog::find<eng::ui::Widget>(entry_, "vt_btn_num3");
     clock().step();
-    const eng::Size s = key->getContentSize();
-    const eng::Vec2 p = key->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+    const eng::Vec2 p = mjtest::centreOf(key);
     auto* events = eng::Director::getInstance()->getEventDispatcher();
     events->touchBegan(0, p);
     EXPECT_EQ(key->getColor(), eng::Color3B(191, 191, 191));

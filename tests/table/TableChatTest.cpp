@@ -15,6 +15,7 @@
 #include "table/TableChatBubbles.h"
 #include "table/TableChatPanel.h"
 #include "table/TablePushToTalk.h"
+#include "tests/support/Touches.h"
 #include "tests/table/TableControllerFixture.h"
 
 namespace table_test {
@@ -33,10 +34,7 @@ class TableChat : public TableControllerTest {
         ASSERT_NE(panel_, nullptr);
     }
 
-    static eng::Vec2 centre(const eng::Node* n) {
-        const eng::Size s = n->getContentSize();
-        return n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-    }
+    static eng::Vec2 centre(const eng::Node* n) { return mjtest::centreOf(n); }
     void touch(const eng::Vec2& down, const eng::Vec2& up) {
         eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
         const int id = ++touchId_;

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "table/TablePushToTalk.h"
 #include "table/TableVoiceMessages.h"
+#include "tests/support/Touches.h"
 #include "tests/table/TableControllerFixture.h"
 #include "voice/StandInVoiceKit.h"
 #include "voice/WavFile.h"
@@ -52,10 +53,7 @@ class TableVoice : public TableControllerTest {
         ASSERT_TRUE(ptt_ && voice_ && button_);
     }
 
-    static eng::Vec2 centre(const eng::Node* n) {
-        const eng::Size s = n->getContentSize();
-        return n->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-    }
+    static eng::Vec2 centre(const eng::Node* n) { return mjtest::centreOf(n); }
     eng::EventDispatcher* events() { return eng::Director::getInstance()->getEventDispatcher(); }
     void press() {
         events()->touchBegan(++touch_, centre(button_));
