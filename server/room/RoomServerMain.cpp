@@ -1,7 +1,7 @@
 // mj_room_server: the reference room (game) server.
 //
 //   mj_room_server --port 7610 --server-id 1 --store FILE|postgresql://URL [--host 127.0.0.1] [--seed N]
-//                  [--log-level debug|info|warn|error] [--voice-prefix URL]
+//                  [--log-level debug|info|warn|error|off] [--voice-prefix URL]
 //                  [--name TEXT] [--public-host HOST] [--max-per-address N]
 //                  [--port-file PATH] [--probe-interval-ms N] [--threads N] [--bots]
 //                  [--bot-delay-ms N]
@@ -39,7 +39,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: mj_room_server --port N --server-id N --store FILE|postgresql://URL [--host ADDR] [--seed N]\n"
-                 "                      [--log-level debug|info|warn|error] [--voice-prefix URL]\n"
+                 "                      [--log-level debug|info|warn|error|off] [--voice-prefix URL]\n"
                  "                      [--name TEXT] [--public-host HOST] [--max-per-address N]\n"
                  "                      [--port-file PATH] [--probe-interval-ms N] [--threads N]\n"
                  "                      [--bots] [--bot-delay-ms N]\n");

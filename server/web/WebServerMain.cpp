@@ -1,7 +1,7 @@
 // mj_web_server: the reference web service.
 //
 //   mj_web_server --port 7680 --store FILE|postgresql://URL [--host 127.0.0.1] [--config FILE] [--files DIR]
-//                 [--log-level debug|info|warn|error]
+//                 [--log-level debug|info|warn|error|off]
 //
 // --config reads a settings file (WebSettings.h, README.md): the header credentials and the keys
 // belong there, never on the command line. SIGINT or SIGTERM stops the server cleanly: the
@@ -22,7 +22,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: mj_web_server --port N --store FILE|postgresql://URL [--host ADDR] [--config FILE] [--files DIR]\n"
-                 "                     [--log-level debug|info|warn|error]\n");
+                 "                     [--log-level debug|info|warn|error|off]\n");
     return 2;
 }
 
