@@ -1,4 +1,5 @@
 #include "tests/server_web/SoapTestClient.h"
+#include "web/wire/SoapEnvelope.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -102,26 +103,11 @@ RawAnswer httpRequest(std::uint16_t port, const std::string& method, const std::
     return rawRequest(port, r);
 }
 
-std::string escapeValue(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string envelope(const std::string& method, const std::vector<Param>& params, const std::string& user,
                      const std::string& password, const std::string& ns) {
     auto wrap = [](const std::vector<Param>& list) {
         std::string s;
-        for (const auto& [k, v] : list) s += "<" + k + ">" + escapeValue(v) + "</" + k + ">\n";
+        for (const auto& [k, v] : list) s += "<" + k + ">" + webwire::escapeText(v) + "</" + k + ">\n";
         return s;
     };
     std::string head = "<soap:Header>\n<CustomSOAPHeader xmlns=\"" + ns + "\">\n" +

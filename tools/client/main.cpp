@@ -45,6 +45,7 @@
 #include "tools/client/TableBot.h"
 #include "tools/client/TableJournal.h"
 #include "voice/VoiceKitBinding.h"
+#include "web/wire/SoapEnvelope.h"
 
 #ifndef MJ_DEFAULT_RES_ROOT
 #define MJ_DEFAULT_RES_ROOT "."
@@ -79,29 +80,13 @@ long maxRssKb() {
     return ru.ru_maxrss;
 }
 
-// Text for the configuration file's elements.
-std::string xmlText(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The servers of this run instead of the configuration's (read during the launch).
 void pointAtServers(const ClientOptions& o) {
     std::string cfg;
-    if (!o.plazaHost.empty()) cfg += "<Android_Server>" + xmlText(o.plazaHost) + "</Android_Server>";
+    if (!o.plazaHost.empty()) cfg += "<Android_Server>" + webwire::escapeText(o.plazaHost) + "</Android_Server>";
     if (!o.webBase.empty())
-        cfg += "<Android_Url>" + xmlText(o.webBase) + "/MahjongService.asmx</Android_Url><WeChatHeadUrl>" +
-               xmlText(o.webBase) + "/avatar/</WeChatHeadUrl>";
+        cfg += "<Android_Url>" + webwire::escapeText(o.webBase) + "/MahjongService.asmx</Android_Url><WeChatHeadUrl>" +
+               webwire::escapeText(o.webBase) + "/avatar/</WeChatHeadUrl>";
     if (!cfg.empty()) LB_GameCfg::getInstance()->readCfgText("<GameCfg>" + cfg + "</GameCfg>");
     if (o.plazaPort) LB_PlazaClientRequest::setPlazaPort(o.plazaPort);
 }

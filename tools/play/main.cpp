@@ -50,6 +50,7 @@
 #include "tools/client/TableJournal.h"
 #include "tools/client/TapSink.h"
 #include "voice/VoiceKitBinding.h"
+#include "web/wire/SoapEnvelope.h"
 
 #ifndef MJ_DEFAULT_RES_ROOT
 #define MJ_DEFAULT_RES_ROOT "."
@@ -130,21 +131,6 @@ bool parse(int argc, char** argv, PlayOptions* o) {
     return !o->plazaHost.empty() && !o->webBase.empty();
 }
 
-std::string xmlText(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 double cpuSeconds() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -211,10 +197,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "mj_play: launch failed\n");
         return 1;
     }
-    LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Server>" + xmlText(o.plazaHost) +
-                                           "</Android_Server><DevPlaza_Server>" + xmlText(o.plazaHost) +
-                                           "</DevPlaza_Server><Android_Url>" + xmlText(o.webBase) +
-                                           "/MahjongService.asmx</Android_Url><WeChatHeadUrl>" + xmlText(o.webBase) +
+    LB_GameCfg::getInstance()->readCfgText("<GameCfg><Android_Server>" + webwire::escapeText(o.plazaHost) +
+                                           "</Android_Server><DevPlaza_Server>" + webwire::escapeText(o.plazaHost) +
+                                           "</DevPlaza_Server><Android_Url>" + webwire::escapeText(o.webBase) +
+                                           "/MahjongService.asmx</Android_Url><WeChatHeadUrl>" + webwire::escapeText(o.webBase) +
                                            "/avatar/</WeChatHeadUrl></GameCfg>");
     LB_PlazaClientRequest::setPlazaPort(o.plazaPort);
     host->deliverStartupInfo();
